@@ -1,0 +1,5 @@
+#include <vavezova/VAVezova.h>
+
+VAVezova::VAVezova() = default;
+
+VAVezova& VAVezova::operator=(const VAVezova&) { return *this; }

@@ -1,0 +1,13 @@
+#pragma once
+
+class QKListString;
+
+// Host-wide utilities of the table library.
+class VAZAVUtil {
+public:
+    // Shows a host message: group identifier, message number, arguments (null for none).
+    typedef void (*ShowMsgCallBack)(const char* group, int number, QKListString* args);
+
+    // Set by the host; null when nobody listens. Libraries read it at each message.
+    static ShowMsgCallBack mShowMsgCallBack;
+};

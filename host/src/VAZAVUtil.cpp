@@ -1,0 +1,3 @@
+#include <qkhost/VAZAVUtil.h>
+
+VAZAVUtil::ShowMsgCallBack VAZAVUtil::mShowMsgCallBack = nullptr;

@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Builds everything and runs every suite; exits non-zero on the first failure.
+#   scripts/test.sh            all stages
+#   scripts/test.sh plain asan only the stages named
+# Stages: plain (warnings as errors), asan (AddressSanitizer and UndefinedBehaviorSanitizer
+# over the whole suite), tsan (ThreadSanitizer over the concurrency tests).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/bootstrap.sh
+
+jobs=$(nproc)
+stages=("$@")
+[ ${#stages[@]} -gt 0 ] || stages=(plain asan tsan)
+
+configure_and_build() {
+  local dir=$1; shift
+  cmake -S . -B "$dir" -DVAVEZOVA_WERROR=ON "$@" >"$dir.configure.log" 2>&1 \
+    || { cat "$dir.configure.log"; return 1; }
+  cmake --build "$dir" -j"$jobs"
+}
+
+run_ctest() {
+  local dir=$1; shift
+  ctest --test-dir "$dir" --output-on-failure -j"$jobs" --timeout 600 "$@"
+}
+
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
+
+for stage in "${stages[@]}"; do
+  echo "== stage: $stage"
+  case $stage in
+    plain) configure_and_build build
+           run_ctest build ;;
+    asan)  configure_and_build build-asan -DVAVEZOVA_SANITIZE=address,undefined -DVAVEZOVA_BENCH=OFF
+           run_ctest build-asan ;;
+    tsan)  configure_and_build build-tsan -DVAVEZOVA_SANITIZE=thread -DVAVEZOVA_BENCH=OFF
+           run_ctest build-tsan -L tsan ;;
+    *) echo "unknown stage: $stage" >&2; exit 2 ;;
+  esac
+done

@@ -1,0 +1,1 @@
+// Test support code is added here by the suites that need it.
