@@ -1,0 +1,3 @@
+#include "codec/ZipPayload.h"
+
+int extractZipPayload(const char*, char**) { return 0; }
