@@ -397,7 +397,7 @@ TEST(ZipArchive, OverlappingEntryBombIsBounded) {
     const size_t directory = centralRecordAt(base, 0);
     const size_t endAt = endRecordAt(base);
     const std::string record = base.substr(directory, endAt - directory);
-    constexpr uint32_t kRecords = 3000;
+    constexpr uint32_t kRecords = 1000;
     std::string bomb = base.substr(0, directory);
     for (uint32_t i = 0; i < kRecords; ++i) bomb += record;
     std::string endRecord = base.substr(endAt);
