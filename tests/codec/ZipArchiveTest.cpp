@@ -348,7 +348,7 @@ TEST(ZipArchive, HandlesAreChecked) {
 TEST(ZipArchive, EveryPrefix) {
     const std::set<int> defined = {kZipOk, kZipNoMemory, kZipNoEntry, kZipDamaged,
                                    kZipPastEnd, kZipUnsupported, kZipInflateError};
-    for (const char* archive : {"py_multi.zip", "zip_dir.zip", "py_empty_last.zip"}) {
+    for (const char* archive : {"py_multi.zip", "zip_dir.zip", "zip_stream_small.zip", "py_empty_last.zip"}) {
         const std::string zip = readFixture(archive);
         const Buffer full = extractBytes(zip);
         for (size_t length = 0; length <= zip.size(); ++length) {
