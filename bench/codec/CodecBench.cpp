@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -131,6 +132,11 @@ int main(int argc, char** argv) {
     std::vector<char> copy(xmlText.size());
     std::memset(copy.data(), 1, copy.size());
     const double memcpyTime = best([&] { std::memcpy(copy.data(), xmlText.data(), xmlText.size()); });
+    const double freshCopyTime = best([&] {
+        std::unique_ptr<char[]> fresh(new char[xmlText.size()]);
+        std::memcpy(fresh.get(), xmlText.data(), xmlText.size());
+        check(fresh[0] == xmlText[0], "memcpy");
+    });
     const double freshTime = best([&] {
         CBase64Coder coder;
         coder.Decode(xmlText.data(), static_cast<uint32_t>(xmlText.size()));
@@ -142,6 +148,7 @@ int main(int argc, char** argv) {
     });
     check(std::memcmp(reused.GetPlainData(), xml.data(), xml.size()) == 0, "base64 bytes");
     std::printf("memcpy of the text (touched buffer)      %8.0f MB/s of text\n", mbPerSecond(xmlText.size(), memcpyTime));
+    std::printf("memcpy of the text (new buffer)          %8.0f MB/s of text\n", mbPerSecond(xmlText.size(), freshCopyTime));
     std::printf("base64 decode, new coder                 %8.0f MB/s of output\n", mbPerSecond(xml.size(), freshTime));
     std::printf("base64 decode, reused coder              %8.0f MB/s of output\n", mbPerSecond(xml.size(), reusedTime));
 

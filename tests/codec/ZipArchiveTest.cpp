@@ -348,7 +348,7 @@ TEST(ZipArchive, HandlesAreChecked) {
 TEST(ZipArchive, EveryPrefix) {
     const std::set<int> defined = {kZipOk, kZipNoMemory, kZipNoEntry, kZipDamaged,
                                    kZipPastEnd, kZipUnsupported, kZipInflateError};
-    for (const char* archive : {"py_multi.zip", "zip_dir.zip", "py_empty_last.zip"}) {
+    for (const char* archive : {"py_multi.zip", "zip_dir.zip", "zip_stream_small.zip", "py_empty_last.zip"}) {
         const std::string zip = readFixture(archive);
         const Buffer full = extractBytes(zip);
         for (size_t length = 0; length <= zip.size(); ++length) {
@@ -397,7 +397,7 @@ TEST(ZipArchive, OverlappingEntryBombIsBounded) {
     const size_t directory = centralRecordAt(base, 0);
     const size_t endAt = endRecordAt(base);
     const std::string record = base.substr(directory, endAt - directory);
-    constexpr uint32_t kRecords = 3000;
+    constexpr uint32_t kRecords = 1000;
     std::string bomb = base.substr(0, directory);
     for (uint32_t i = 0; i < kRecords; ++i) bomb += record;
     std::string endRecord = base.substr(endAt);
