@@ -1,0 +1,90 @@
+#include "Exchange.h"
+
+#include <vavezova/QVHttpRequestManager.h>
+#include <vavezova/QVResponseListener.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+
+namespace {
+
+// Copies the response that onResponse lends and wakes the waiting main thread.
+class ResponseWaiter : public QVResponseListener {
+public:
+    void onResponse(int, char* response) override
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        mReceived = response != nullptr;
+        if (response) {
+            mBody = response;
+        }
+        mDelivered = true;
+        mDeliveredCondition.notify_all();
+    }
+
+    // True once onResponse has come; waits for it up to timeout (without limit when none).
+    bool waitForDelivery(std::optional<std::chrono::milliseconds> timeout)
+    {
+        std::unique_lock<std::mutex> lock(mMutex);
+        const auto delivered = [this] { return mDelivered; };
+        if (!timeout) {
+            mDeliveredCondition.wait(lock, delivered);
+            return true;
+        }
+        return mDeliveredCondition.wait_for(lock, *timeout, delivered);
+    }
+
+    ExchangeResult result()
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        if (!mDelivered) {
+            return {ExchangeResult::TimedOut, {}};
+        }
+        return {mReceived ? ExchangeResult::Received : ExchangeResult::NothingReceived, mBody};
+    }
+
+private:
+    std::mutex mMutex;
+    std::condition_variable mDeliveredCondition;
+    bool mDelivered = false;
+    bool mReceived = false;
+    std::string mBody;
+};
+
+// What a request needs alive while its worker runs.
+struct InFlight {
+    InFlight(const std::string& url, const std::string& requestText)
+        : text(requestText), manager(url.c_str(), &waiter) {}
+    std::string text;
+    ResponseWaiter waiter;
+    QVHttpRequestManager manager;
+};
+
+// The request's worker thread uses the manager, the listener and the request text until it
+// has ended: after onResponse it still takes its entry out of the manager's table, and an
+// interrupted one may be inside the transfer until libcurl notices the abort. Nothing
+// tells a host when that is done, so the tool keeps them until the process ends; the
+// pointer keeps them reachable for leak checkers.
+InFlight* gInFlight = nullptr;
+
+} // namespace
+
+ExchangeResult exchange(const std::string& url, const std::string& text,
+                        std::optional<long> timeoutMs)
+{
+    gInFlight = new InFlight(url, text);
+    const int requestId = 1;
+    gInFlight->manager.sendRequest(requestId, gInFlight->text.c_str());
+
+    std::optional<std::chrono::milliseconds> timeout;
+    if (timeoutMs) {
+        timeout = std::chrono::milliseconds(*timeoutMs);
+    }
+    if (!gInFlight->waiter.waitForDelivery(timeout)) {
+        // After interrupt returns no onResponse is running or will come, so the result is
+        // final: a response that beat the interrupt still counts.
+        gInFlight->manager.interrupt(requestId);
+    }
+    return gInFlight->waiter.result();
+}
