@@ -52,39 +52,26 @@ private:
     std::string mBody;
 };
 
-// What a request needs alive while its worker runs.
-struct InFlight {
-    InFlight(const std::string& url, const std::string& requestText)
-        : text(requestText), manager(url.c_str(), &waiter) {}
-    std::string text;
-    ResponseWaiter waiter;
-    QVHttpRequestManager manager;
-};
-
-// The request's worker thread uses the manager, the listener and the request text until it
-// has ended: after onResponse it still takes its entry out of the manager's table, and an
-// interrupted one may be inside the transfer until libcurl notices the abort. Nothing
-// tells a host when that is done, so the tool keeps them until the process ends; the
-// pointer keeps them reachable for leak checkers.
-InFlight* gInFlight = nullptr;
-
 } // namespace
 
 ExchangeResult exchange(const std::string& url, const std::string& text,
                         std::optional<long> timeoutMs)
 {
-    gInFlight = new InFlight(url, text);
+    // The waiter outlives the manager: a manager may be destroyed while its requests run,
+    // but their listener must stay callable until each has delivered or been interrupted.
+    ResponseWaiter waiter;
+    QVHttpRequestManager manager(url.c_str(), &waiter);
     const int requestId = 1;
-    gInFlight->manager.sendRequest(requestId, gInFlight->text.c_str());
+    manager.sendRequest(requestId, text.c_str());
 
     std::optional<std::chrono::milliseconds> timeout;
     if (timeoutMs) {
         timeout = std::chrono::milliseconds(*timeoutMs);
     }
-    if (!gInFlight->waiter.waitForDelivery(timeout)) {
+    if (!waiter.waitForDelivery(timeout)) {
         // After interrupt returns no onResponse is running or will come, so the result is
         // final: a response that beat the interrupt still counts.
-        gInFlight->manager.interrupt(requestId);
+        manager.interrupt(requestId);
     }
-    return gInFlight->waiter.result();
+    return waiter.result();
 }

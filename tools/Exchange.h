@@ -15,7 +15,6 @@ struct ExchangeResult {
 };
 
 // Posts text to url and waits for its response; with timeoutMs set, interrupts the request
-// once that many milliseconds have passed without one. Call it at most once per process
-// (see the .cpp: the request's objects live until the process ends).
+// once that many milliseconds have passed without one.
 ExchangeResult exchange(const std::string& url, const std::string& text,
                         std::optional<long> timeoutMs);
