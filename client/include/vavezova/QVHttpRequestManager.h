@@ -6,33 +6,56 @@ class QVResponseListener;
 
 // An asynchronous SOAP client for one service address and one listener.
 //
-// Every sendRequest posts its text on a worker thread of its own and hands the response to
-// the listener's onResponse on that thread. The host keeps the listener alive until every
-// request of the manager has ended.
+// Every sendRequest posts a copy of its text (HTTP/1.0 POST, header "SOAPAction: \"\"",
+// no time-out) on a worker thread of its own and hands the response to the listener's
+// onResponse on that thread; calls for different requests may overlap. Every request that
+// is not interrupted gets exactly one onResponse, whatever the transfer's outcome.
+//
+// Lifetime: the host keeps the listener alive until every request of the manager has
+// ended. The manager itself may be destroyed with requests in flight: it neither stops nor
+// waits for them, and they still deliver to the listener and then end by themselves.
+//
+// Threads: any host thread may call any operation. Inside onResponse the listener may call
+// sendRequest, and interrupt for its own id (it returns after the 200 ms pause, and the text
+// it was given stays valid until onResponse returns). interrupt waits out a delivery that is
+// running, so two listeners that interrupt each other's requests from inside onResponse wait
+// for each other forever: don't.
 class VAVEZOVA_API QVHttpRequestManager {
 public:
     // A manager for address (a URL handed to libcurl unchanged).
     QVHttpRequestManager(const char* address, QVResponseListener* listener);
-    // A manager for host, then ":" port when port is given, then path when given.
+    // A manager for host, then ":" port when port is given, then path when given; nothing
+    // else is added (the scheme belongs in host).
     QVHttpRequestManager(const char* host, const char* port, const char* path,
                          QVResponseListener* listener);
     // Same address and listener; an empty request table.
     QVHttpRequestManager(const QVHttpRequestManager& other);
+    // Takes other's address and listener and forgets this manager's requests, which run on
+    // and deliver to the listener taken over. Self-assignment changes nothing.
     QVHttpRequestManager& operator=(const QVHttpRequestManager& other);
+    // Forgets the running requests without stopping or waiting for them.
     ~QVHttpRequestManager();
 
-    // Starts request id with a copy of text and returns without waiting for it.
+    // Starts request id with a copy of text (null counts as empty) and returns without
+    // waiting for it. A request entered under an id already running replaces it in the
+    // table; both run and deliver. Nothing happens when the request cannot be set up.
     virtual void sendRequest(int id, const char* text);
-    // Stops request id, if it is running, so that its listener is not called.
+    // Stops request id, if it is running, so that its listener is not called: waits for a
+    // delivery in progress to finish, then blocks for 200 ms while the transfer is aborted.
+    // Returns at once for an unknown id. After it returns, no onResponse for id runs or
+    // comes, unless id was entered again meanwhile.
     virtual void interrupt(int id);
 
-    // The delivery step for a caller's text: with interrupted 0, calls onResponse(id, text)
-    // and then frees text; otherwise does nothing and text stays the caller's.
+    // The delivery step for a caller's text from malloc: with interrupted 0, calls
+    // onResponse(id, text) and then frees text; otherwise does nothing and text stays the
+    // caller's.
     void notify(int id, char* text, int interrupted);
-    // Forgets request id; the request runs on and still delivers.
+    // Forgets request id; the request runs on and still delivers, but interrupt no longer
+    // finds it.
     void removeThreadFromTable(int id);
 
 private:
+    friend struct QVHttpRequestManagerProbe;  // tests look at the table
     struct State;
     State* mState;
 };

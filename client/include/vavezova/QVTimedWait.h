@@ -24,6 +24,6 @@ public:
     int post();
 
 private:
-    struct Shared;
-    Shared* mShared;  // the semaphore of the latest wait, counted by its owners
+    struct Slot;
+    Slot* mSlot;  // the semaphore of the latest wait; semaphores count their owners
 };

@@ -1,0 +1,96 @@
+#include <vavezova/QVHttpRequestManager.h>
+
+#include "client/ManagerState.h"
+#include "client/QVHttpRequestWorker.h"
+
+#include <vavezova/QVThread.h>
+
+#include <new>
+
+namespace {
+
+const char* orEmpty(const char* text) { return text ? text : ""; }
+
+std::string joinAddress(const char* host, const char* port, const char* path)
+{
+    std::string address = orEmpty(host);
+    if (port) address.append(":").append(port);
+    if (path) address.append(path);
+    return address;
+}
+
+// The worker's thread: its hold on the worker goes when the request has ended.
+void* runWorker(void* arg)
+{
+    std::unique_ptr<std::shared_ptr<QVHttpRequestWorker>> hold(
+        static_cast<std::shared_ptr<QVHttpRequestWorker>*>(arg));
+    (*hold)->run();
+    return nullptr;
+}
+
+}  // namespace
+
+QVHttpRequestManager::QVHttpRequestManager(const char* address, QVResponseListener* listener)
+    : mState(new State(orEmpty(address), listener))
+{
+}
+
+QVHttpRequestManager::QVHttpRequestManager(const char* host, const char* port, const char* path,
+                                           QVResponseListener* listener)
+    : mState(new State(joinAddress(host, port, path), listener))
+{
+}
+
+QVHttpRequestManager::QVHttpRequestManager(const QVHttpRequestManager& other)
+    : mState(new State(other.mState->address, other.mState->table->listener()))
+{
+}
+
+QVHttpRequestManager& QVHttpRequestManager::operator=(const QVHttpRequestManager& other)
+{
+    if (this == &other) return *this;
+    mState->table->setListener(other.mState->table->listener());
+    mState->address = other.mState->address;
+    mState->table->clear();
+    return *this;
+}
+
+QVHttpRequestManager::~QVHttpRequestManager()
+{
+    // Running workers keep the table (and through it the listener pointer) alive and end
+    // by themselves; nothing here waits for them.
+    mState->table->clear();
+    delete mState;
+}
+
+void QVHttpRequestManager::sendRequest(int id, const char* text)
+{
+    // A request that cannot be set up is dropped without a trace: nothing is entered for it.
+    try {
+        std::shared_ptr<QVHttpRequestWorker> worker =
+            std::make_shared<QVHttpRequestWorker>(mState->table, id, text, mState->address);
+        std::unique_ptr<std::shared_ptr<QVHttpRequestWorker>> threadHold(
+            new std::shared_ptr<QVHttpRequestWorker>(worker));
+        mState->table->enter(id, worker);
+        void* thread = QVThread::create(&runWorker, threadHold.get());
+        if (!thread) {
+            mState->table->remove(id, worker.get());
+            return;
+        }
+        threadHold.release();  // the thread's now
+        QVThread::destroyWithoutWait(thread);
+    } catch (const std::bad_alloc&) {
+    }
+}
+
+void QVHttpRequestManager::interrupt(int id)
+{
+    if (std::shared_ptr<QVHttpRequestWorker> worker = mState->table->find(id)) worker->interrupt();
+}
+
+void QVHttpRequestManager::notify(int id, char* text, int interrupted)
+{
+    if (!interrupted) mState->table->deliver(id, text);
+}
+
+void QVHttpRequestManager::removeThreadFromTable(int id) { mState->table->remove(id); }

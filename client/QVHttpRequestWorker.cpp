@@ -1,0 +1,68 @@
+#include "client/QVHttpRequestWorker.h"
+
+#include "client/RequestTable.h"
+#include "client/SyncHandles.h"
+#include "platform/platform.h"
+#include "transport/QVCurlTransport.h"
+
+#include <cstdlib>
+
+QVHttpRequestWorker::QVHttpRequestWorker(std::shared_ptr<RequestTable> table, int id,
+                                         const char* text, const std::string& address)
+    : mTable(std::move(table)),
+      mRequestId(id),
+      mMutex(nullptr),
+      mRequestText(text ? text : ""),
+      mAddress(address),
+      mTransport(new QVCurlTransport(mAddress.c_str()))
+{
+    mMutex = createMutex();
+    mTable->liveWorkers().fetch_add(1, std::memory_order_relaxed);
+}
+
+QVHttpRequestWorker::~QVHttpRequestWorker()
+{
+    std::free(mResponse);
+    if (mMutex) closeSyncHandle(mMutex);
+    mTable->liveWorkers().fetch_sub(1, std::memory_order_release);
+}
+
+void QVHttpRequestWorker::run()
+{
+    // Success and failure take the same road: the listener gets what arrived, or null.
+    mTransport->perform(mRequestText.c_str(), &mResponse);
+    mPerformed.store(true, std::memory_order_release);
+    if (waitForMutex(mMutex)) {
+        if (!mInterrupted) {
+            // Taken out first: an interrupt from inside onResponse must not free it.
+            char* text = mResponse;
+            mResponse = nullptr;
+            mTable->deliver(mRequestId, text);
+        }
+        discardResponse();
+        releaseMutex(mMutex);
+    } else {
+        discardResponse();
+    }
+    mTable->remove(mRequestId);
+}
+
+void QVHttpRequestWorker::interrupt()
+{
+    if (!mMutex || !waitForMutex(mMutex)) return;
+    mInterrupted = 1;
+    mTransport->abort();
+    platform::sleepMilliseconds(200);
+    // The transfer may still be appending until perform returns; after that the response
+    // is ours to discard, unless the request has left the table, when the worker does it.
+    if (mTable->find(mRequestId).get() == this && mPerformed.load(std::memory_order_acquire)) {
+        discardResponse();
+    }
+    releaseMutex(mMutex);
+}
+
+void QVHttpRequestWorker::discardResponse()
+{
+    std::free(mResponse);
+    mResponse = nullptr;
+}

@@ -1,0 +1,3 @@
+#include <vavezova/QVResponseListener.h>
+
+QVResponseListener::~QVResponseListener() = default;

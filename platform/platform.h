@@ -1,0 +1,61 @@
+#pragma once
+
+// The library's only door to the operating system: threads, mutexes, semaphores, sleeping
+// and loading shared libraries at run time. Every other folder calls these and nothing
+// below them. Each platform supplies one implementation file (platform_posix.cpp here).
+//
+// Objects are held as untyped handles. A handle is given up with closeHandle, whatever its
+// kind. All operations may be called from any thread.
+namespace platform {
+
+typedef void* Handle;
+typedef void* (*ThreadRoutine)(void* arg);
+// A function found in a loaded library; cast it to its real type before calling it.
+typedef void (*Function)();
+
+enum class WaitResult {
+    Signalled,  // thread ended, mutex now owned, or one semaphore count taken
+    Abandoned,  // mutex now owned, but its former owner thread ended while holding it
+    TimedOut,
+    Failed,     // null or unusable handle
+};
+
+// Waits on a thread, mutex or semaphore for up to milliseconds; -1 waits without limit.
+WaitResult waitFor(Handle handle, int milliseconds);
+
+// Gives up a handle of any kind. Returns false for a null handle. A thread runs on after
+// its handle is closed and frees what it holds when it ends; a mutex that the calling
+// thread still holds is released first.
+bool closeHandle(Handle handle);
+
+// Starts a thread running start(arg) at once. Returns its handle, or null on failure.
+Handle startThread(ThreadRoutine start, void* arg);
+
+// The calling thread's numeric id.
+unsigned long currentThreadId();
+
+// A mutex owned by one thread at a time, taken again by its owner (each take needs its own
+// release) and reported Abandoned to the next waiter when its owner thread ends holding it.
+// Returns null on failure.
+Handle createMutex();
+// Releases one take of a mutex held by the calling thread. Returns false otherwise.
+bool releaseMutex(Handle mutex);
+
+// A counting semaphore holding initialCount (0 ... maximumCount). Returns null on failure.
+Handle createSemaphore(int initialCount, int maximumCount);
+// Adds count; fails, changing nothing, when that would pass the maximum.
+bool releaseSemaphore(Handle semaphore, int count);
+
+// Pauses the calling thread; 0 gives up the rest of its time slice.
+void sleepMilliseconds(int milliseconds);
+
+// Loads a shared library by file name through the system's search order. Returns its
+// module, or null. Loading a library again gives the same module.
+void* loadLibrary(const char* fileName);
+// Finds an exported function of module by name; null when module is null or lacks it.
+Function findFunction(void* module, const char* name);
+
+// The file name under which the platform installs libcurl.
+const char* curlLibraryFileName();
+
+}  // namespace platform
