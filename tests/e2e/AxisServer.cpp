@@ -5,13 +5,19 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 
 namespace {
 
-// Stops the server when the program's tests are done.
+std::unique_ptr<AxisServer> gServer;  // made on first use
+
+// Stops the server, if one was started, when the program's tests are done.
 class AxisEnvironment : public ::testing::Environment {
 public:
-    void TearDown() override { axisServer().stop(); }
+    void TearDown() override
+    {
+        if (gServer) gServer->stop();
+    }
 };
 
 const ::testing::Environment* const gEnvironment =
@@ -23,13 +29,11 @@ const int kJavaMissingStatus = 3;  // axis-server.sh start: no java or no Axis
 
 AxisServer& axisServer()
 {
-    static AxisServer server;
-    static bool started = false;
-    if (!started) {
-        started = true;
-        server.start();
+    if (!gServer) {
+        gServer.reset(new AxisServer);
+        gServer->start();
     }
-    return server;
+    return *gServer;
 }
 
 void AxisServer::start()
