@@ -6,7 +6,7 @@
 #include <qkhost/QKTableEx.h>
 #include <qkhost/QKTreeNodeWrap.h>
 
-using nlohmann::json;
+using json = nlohmann::ordered_json;
 
 namespace {
 

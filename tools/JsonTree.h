@@ -4,8 +4,8 @@
 
 class QKObject;
 
-// The object tree as JSON (null for a null object). Each object is a JSON object whose
-// "kind" says what the rest holds:
+// The object tree as JSON (null for a null object), members in the order shown. Each
+// object is a JSON object whose "kind" says what the rest holds:
 //   {"kind": "string", "text": "..."}
 //   {"kind": "list", "items": [<object>, ...]}
 //   {"kind": "map", "entries": {"key": <object>, ...}}
@@ -13,4 +13,4 @@ class QKObject;
 //   {"kind": "table", "rows": R, "cols": C, "headerRows": HR, "headerCols": HC,
 //    "cells": [{"row": r, "col": c, "text": "..."}, ...]}   (stored cells, by row, then column)
 //   {"kind": "object"}                                     (a class of another kind)
-nlohmann::json objectToJson(const QKObject* object);
+nlohmann::ordered_json objectToJson(const QKObject* object);

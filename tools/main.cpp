@@ -13,7 +13,6 @@
 
 #include <CLI/CLI.hpp>
 
-#include <clocale>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -41,7 +40,7 @@ int fail(ExitStatus status, const std::string& message)
 void printObject(const QKObject* object, bool json)
 {
     if (json) {
-        std::cout << objectToJson(object).dump(2, ' ', false, nlohmann::json::error_handler_t::replace)
+        std::cout << objectToJson(object).dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace)
                   << '\n';
     } else {
         std::cout << renderObjectText(object);
@@ -148,9 +147,6 @@ void addRequest(CLI::App& command, Options& options)
 
 int main(int argc, char** argv)
 {
-    // Texts from the XML parser come out in the user's character set.
-    std::setlocale(LC_ALL, "");
-
     CLI::App app("Decodes SOAP responses into object trees and calls SOAP services.", "vavezova");
     app.set_version_flag("--version", "vavezova " VAVEZOVA_VERSION);
     app.require_subcommand(1);
