@@ -134,6 +134,8 @@ private:
     std::atomic<int> mHolders{2};  // the handle and the thread
 };
 
+// A robust recursive pthread mutex that also knows its owner and depth, so that a release
+// by another thread fails without touching it (as ReleaseMutex does).
 class Mutex : public Object {
 public:
     bool init()
@@ -159,17 +161,27 @@ public:
             rc = pthread_mutex_timedlock(&mMutex, &deadline);
         }
         switch (rc) {
-        case 0: return WaitResult::Signalled;
+        case 0:
+            if (mDepth++ == 0) mOwner.store(gettid(), std::memory_order_relaxed);
+            return WaitResult::Signalled;
         case EOWNERDEAD:
-            // We own it now, as a Win32 waiter would after WAIT_ABANDONED.
+            // We own it now, as a Win32 waiter would after WAIT_ABANDONED; the dead
+            // owner's takes are gone with it.
             pthread_mutex_consistent(&mMutex);
+            mDepth = 1;
+            mOwner.store(gettid(), std::memory_order_relaxed);
             return WaitResult::Abandoned;
         case ETIMEDOUT: return WaitResult::TimedOut;
         default: return WaitResult::Failed;
         }
     }
 
-    bool release() { return pthread_mutex_unlock(&mMutex) == 0; }
+    bool release()
+    {
+        if (!heldByCaller()) return false;
+        if (--mDepth == 0) mOwner.store(0, std::memory_order_relaxed);
+        return pthread_mutex_unlock(&mMutex) == 0;
+    }
 
     void close() override
     {
@@ -182,7 +194,13 @@ public:
     }
 
 private:
+    // Only the owner finds its own id here; others find another id, or 0 when unowned.
+    // Kernel thread ids, unlike pthread_t values, are not reused as soon as a thread ends.
+    bool heldByCaller() const { return mOwner.load(std::memory_order_relaxed) == gettid(); }
+
     pthread_mutex_t mMutex;
+    std::atomic<pid_t> mOwner{0};
+    int mDepth = 0;  // takes of the owner; touched only while holding the mutex
 };
 
 class Semaphore : public Object {

@@ -8,12 +8,13 @@ cd "$(dirname "$0")/.."
 scripts/bootstrap.sh
 
 build=build-demo
+mkdir -p "$build"
 if [ ! -f "$build/CMakeCache.txt" ]; then
-  cmake -S . -B "$build" -DVAVEZOVA_TESTS=OFF -DVAVEZOVA_BENCH=OFF >"$build.configure.log" 2>&1 \
-    || { cat "$build.configure.log"; exit 1; }
+  cmake -S . -B "$build" -DVAVEZOVA_TESTS=OFF -DVAVEZOVA_BENCH=OFF >"$build/configure.log" 2>&1 \
+    || { cat "$build/configure.log"; exit 1; }
 fi
-cmake --build "$build" -j"$(nproc)" --target vavezova_cli >"$build.build.log" 2>&1 \
-  || { cat "$build.build.log"; exit 1; }
+cmake --build "$build" -j"$(nproc)" --target vavezova_cli >"$build/build.log" 2>&1 \
+  || { cat "$build/build.log"; exit 1; }
 
 response=examples/responses/library-catalog.xml
 command=(vavezova decode "$@" "$response")

@@ -1,0 +1,105 @@
+#pragma once
+
+// A small HTTP server on 127.0.0.1 for the tests and benchmarks: it records every request
+// and answers as its handler says: in pieces with delays, without a body, trickling, with
+// any status, or not at all until released. One thread per connection; every operation may
+// be called from any thread. The destructor stops it, cutting held connections.
+
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace test_support {
+
+struct RecordedRequest {
+    std::string requestLine;  // e.g. "POST /soap HTTP/1.0"
+    std::string headers;      // the header lines as sent, each ending in "\r\n"
+    std::string body;
+
+    // The value of the first header called name (any case), or "" when there is none.
+    std::string header(const std::string& name) const;
+};
+
+// What the server sends back for one request.
+struct Reply {
+    struct Piece {
+        int delayMs;  // before the piece
+        std::string bytes;
+    };
+    std::vector<Piece> pieces;
+    bool hold = false;  // send nothing until releaseHeld() or the client hangs up
+
+    // "HTTP/1.0 <status>" with a Content-Length and body, in one piece.
+    static Reply status(int code, const std::string& body);
+    static Reply ok(const std::string& body) { return status(200, body); }
+    // A 200 whose body is empty.
+    static Reply noBody() { return ok(""); }
+    // The header first, then body in pieceCount pieces, each after delayMs.
+    static Reply inPieces(const std::string& body, int pieceCount, int delayMs);
+    // The header, then body one byte at a time, each after delayMs.
+    static Reply trickle(const std::string& body, int delayMs) {
+        return inPieces(body, static_cast<int>(body.size()), delayMs);
+    }
+    // Nothing at all, until released.
+    static Reply silent();
+    // Waits delayMs before the first piece.
+    Reply& after(int delayMs);
+};
+
+class LoopbackHttpServer {
+public:
+    typedef std::function<Reply(const RecordedRequest&)> Handler;
+
+    // Listens on an ephemeral port of 127.0.0.1; by default echoes the request body.
+    explicit LoopbackHttpServer(Handler handler = Handler());
+    ~LoopbackHttpServer();
+    LoopbackHttpServer(const LoopbackHttpServer&) = delete;
+    LoopbackHttpServer& operator=(const LoopbackHttpServer&) = delete;
+
+    int port() const { return mPort; }
+    // "http://127.0.0.1:<port>" followed by path.
+    std::string url(const std::string& path = "/") const;
+
+    void setHandler(Handler handler);
+    // Ends every held reply (now and from then on): the connection is closed without a byte.
+    void releaseHeld();
+
+    std::vector<RecordedRequest> requests() const;
+    // Waits until count requests have been recorded; false after timeoutMs.
+    bool waitForRequests(std::size_t count, int timeoutMs) const;
+    // Connections whose client hung up while the server still held or trickled its answer.
+    int hangUps() const { return mHangUps.load(); }
+    bool waitForHangUps(int count, int timeoutMs) const;
+
+private:
+    void acceptLoop();
+    void serve(int fd);
+    bool readRequest(int fd, RecordedRequest& request);
+    // Sleeps delayMs unless stopped; false when the client hung up meanwhile or we stop.
+    bool pause(int fd, int delayMs);
+    void holdUntilReleased(int fd);
+
+    int mListenFd = -1;
+    int mPort = 0;
+    std::thread mAcceptThread;
+
+    mutable std::mutex mLock;
+    mutable std::condition_variable mChanged;
+    Handler mHandler;
+    std::vector<RecordedRequest> mRequests;
+    std::set<int> mOpenFds;
+    int mActiveConnections = 0;
+    bool mStopping = false;
+    bool mReleased = false;
+    std::atomic<int> mHangUps{0};
+};
+
+// A port of 127.0.0.1 that nothing listens on (it was just bound and closed again).
+int closedLoopbackPort();
+
+}  // namespace test_support

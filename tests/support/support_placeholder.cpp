@@ -1,1 +1,0 @@
-// Test support code is added here by the suites that need it.

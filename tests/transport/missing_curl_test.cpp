@@ -1,0 +1,86 @@
+// A libcurl that cannot be loaded, or lacks curl_easy_setopt or curl_slist_append. The
+// transport's test seam points it at a missing file or at a stand-in built by the tests;
+// every case runs in a process of its own, which the seam's process-wide state needs.
+#include "platform/platform.h"
+#include "support/LoopbackHttpServer.h"
+#include "support/ManagerProbe.h"
+#include "support/RecordingListener.h"
+#include "transport/CurlLibrary.h"
+#include "transport/QVCurlTransport.h"
+
+#include <vavezova/QVHttpRequestManager.h>
+
+#include <curl/curl.h>
+
+#include <gtest/gtest.h>
+
+using test_support::RecordingListener;
+
+namespace {
+
+class MissingCurlTest : public ::testing::Test {
+protected:
+    void TearDown() override { curl_library::useFileNameForTesting(nullptr); }
+
+    // Points the transport at fileName and delivers one request through a manager.
+    test_support::Delivery deliverOne(const char* fileName)
+    {
+        curl_library::useFileNameForTesting(fileName);
+        RecordingListener listener;
+        QVHttpRequestManager manager(server.url().c_str(), &listener);
+        manager.sendRequest(9, "<q/>");
+        EXPECT_TRUE(listener.waitForCount(1, 20000));
+        EXPECT_TRUE(test_support::waitForWorkersToEnd(manager));
+        EXPECT_EQ(listener.count(), 1u);
+        return listener.deliveries().at(0);
+    }
+
+    test_support::LoopbackHttpServer server;
+};
+
+// A recording function of the stand-in library.
+template <class F>
+F stub(const char* path, const char* name)
+{
+    return reinterpret_cast<F>(platform::findFunction(platform::loadLibrary(path), name));
+}
+
+}  // namespace
+
+TEST_F(MissingCurlTest, NoLibraryDeliversNullWithoutATransfer)
+{
+    curl_library::useFileNameForTesting("libvavezova-absent-curl.so.4");
+    EXPECT_EQ(curl_library::load(), nullptr);
+    QVCurlTransport transport(server.url().c_str());
+    char* response = nullptr;
+    EXPECT_EQ(transport.perform("<q/>", &response), 0);
+    EXPECT_EQ(response, nullptr);
+
+    const test_support::Delivery delivery = deliverOne("libvavezova-absent-curl.so.4");
+    EXPECT_EQ(delivery.id, 9);
+    EXPECT_TRUE(delivery.null);
+    EXPECT_TRUE(server.requests().empty());
+}
+
+TEST_F(MissingCurlTest, WithoutSetoptNothingIsSetButPerformStillRuns)
+{
+    const test_support::Delivery delivery = deliverOne(STUB_CURL_NO_SETOPT);
+    EXPECT_TRUE(delivery.null);
+    EXPECT_EQ(stub<int (*)()>(STUB_CURL_NO_SETOPT, "stub_perform_calls")(), 1);
+    EXPECT_EQ(stub<int (*)()>(STUB_CURL_NO_SETOPT, "stub_cleanup_calls")(), 1);
+    EXPECT_EQ(stub<int (*)()>(STUB_CURL_NO_SETOPT, "stub_live_lists")(), 0);
+}
+
+TEST_F(MissingCurlTest, WithoutSlistAppendTheHeaderOptionIsNull)
+{
+    const test_support::Delivery delivery = deliverOne(STUB_CURL_NO_SLIST);
+    EXPECT_EQ(delivery.text, "<stub>answer</stub>");
+    auto calls = stub<int (*)(int)>(STUB_CURL_NO_SLIST, "stub_option_calls");
+    auto value = stub<void* (*)(int)>(STUB_CURL_NO_SLIST, "stub_option_value");
+    EXPECT_EQ(calls(CURLOPT_HTTPHEADER), 1);
+    EXPECT_EQ(value(CURLOPT_HTTPHEADER), nullptr);
+    EXPECT_EQ(calls(CURLOPT_URL), 1);
+    EXPECT_EQ(reinterpret_cast<long>(value(CURLOPT_HTTP_VERSION)), static_cast<long>(CURL_HTTP_VERSION_1_0));
+    EXPECT_EQ(reinterpret_cast<long>(value(CURLOPT_NOPROGRESS)), 0L);
+    EXPECT_EQ(stub<int (*)()>(STUB_CURL_NO_SLIST, "stub_perform_calls")(), 1);
+}
