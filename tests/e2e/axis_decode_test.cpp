@@ -78,6 +78,10 @@ const Operation kOperations[] = {
     {"initAPI", initApiRequest, false},
 };
 
+// Test names then show the cases' names, not their bytes.
+void PrintTo(const PayloadCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const Operation& o, std::ostream* out) { *out << o.name; }
+
 std::string decodedTree(const std::string& response, bool compressed)
 {
     QVSerDesSoapData decoder;

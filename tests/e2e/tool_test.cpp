@@ -46,6 +46,9 @@ struct ToolCase {
     const char* err;       // the whole of standard error
 };
 
+// Test names then show the case's name, not its bytes.
+void PrintTo(const ToolCase& c, std::ostream* out) { *out << c.name; }
+
 std::string withExamples(std::string argument)
 {
     const std::string marker = "EXAMPLES/";
