@@ -58,7 +58,9 @@ start)
     require_java java
   fi
   rm -f "$state/port" "$state/pid"
-  java -cp "$classes$axis_classpath" vavezova.e2e.LoopbackAxisServer \
+  # A small heap and the quick compiler: many test programs may each run a server at once.
+  java -Xmx256m -XX:+UseSerialGC -XX:TieredStopAtLevel=1 \
+    -cp "$classes$axis_classpath" vavezova.e2e.LoopbackAxisServer \
     "$here/server-config.wsdd" "$state/port" "$lifetime_s" \
     </dev/null >"$state/server.log" 2>&1 &
   echo $! >"$state/pid"
