@@ -2,7 +2,7 @@
 // base64 text of a ZIP made by java.util.zip, and from the initialisation operation.
 
 #include "AxisServer.h"
-#include "ResponseCollector.h"
+#include "PostAndWait.h"
 #include "SoapRequest.h"
 
 #include <vavezova/QVSerDesSoapData.h>

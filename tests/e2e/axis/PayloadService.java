@@ -32,9 +32,9 @@ public class PayloadService {
         return payload;
     }
 
-    /** The payload after a pause, for interrupting a call in flight. */
+    /** The payload after a pause, for interrupting a call in flight; others run meanwhile. */
     public String getAfterDelay(String payload, int milliseconds) throws InterruptedException {
-        Thread.sleep(milliseconds);
+        EngineLock.sleepUnlocked(milliseconds);
         return payload;
     }
 

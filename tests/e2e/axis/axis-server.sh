@@ -39,7 +39,7 @@ require_java() {
 compile() {
   mkdir -p "$1"
   javac --release 8 -g -nowarn -d "$1" -cp "$axis_classpath" \
-    "$here/PayloadService.java" "$here/LoopbackAxisServer.java"
+    "$here/PayloadService.java" "$here/EngineLock.java" "$here/LoopbackAxisServer.java"
 }
 
 case $cmd in
