@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <climits>
 #include <ctime>
+#include <new>
 
 #include <dlfcn.h>
 #include <pthread.h>
@@ -258,8 +259,8 @@ bool closeHandle(Handle handle)
 Handle startThread(ThreadRoutine start, void* arg)
 {
     if (!start) return nullptr;
-    Thread* thread = new Thread(start, arg);
-    if (thread->launch()) return static_cast<Object*>(thread);
+    Thread* thread = new (std::nothrow) Thread(start, arg);
+    if (thread && thread->launch()) return static_cast<Object*>(thread);
     delete thread;
     return nullptr;
 }
@@ -268,8 +269,8 @@ unsigned long currentThreadId() { return static_cast<unsigned long>(gettid()); }
 
 Handle createMutex()
 {
-    Mutex* mutex = new Mutex;
-    if (mutex->init()) return static_cast<Object*>(mutex);
+    Mutex* mutex = new (std::nothrow) Mutex;
+    if (mutex && mutex->init()) return static_cast<Object*>(mutex);
     delete mutex;
     return nullptr;
 }
@@ -283,7 +284,8 @@ bool releaseMutex(Handle mutex)
 Handle createSemaphore(int initialCount, int maximumCount)
 {
     if (maximumCount <= 0 || initialCount < 0 || initialCount > maximumCount) return nullptr;
-    return static_cast<Object*>(new Semaphore(initialCount, maximumCount));
+    Semaphore* semaphore = new (std::nothrow) Semaphore(initialCount, maximumCount);
+    return static_cast<Object*>(semaphore);
 }
 
 bool releaseSemaphore(Handle semaphore, int count)

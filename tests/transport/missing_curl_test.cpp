@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using test_support::RecordingListener;
 
 namespace {
@@ -83,4 +85,43 @@ TEST_F(MissingCurlTest, WithoutSlistAppendTheHeaderOptionIsNull)
     EXPECT_EQ(reinterpret_cast<long>(value(CURLOPT_HTTP_VERSION)), static_cast<long>(CURL_HTTP_VERSION_1_0));
     EXPECT_EQ(reinterpret_cast<long>(value(CURLOPT_NOPROGRESS)), 0L);
     EXPECT_EQ(stub<int (*)()>(STUB_CURL_NO_SLIST, "stub_perform_calls")(), 1);
+}
+
+TEST_F(MissingCurlTest, EverySetUrlAppliesTheCommonOptionsAgain)
+{
+    curl_library::useFileNameForTesting(STUB_CURL_NO_SLIST);
+    auto calls = stub<int (*)(int)>(STUB_CURL_NO_SLIST, "stub_option_calls");
+    QVCurlTransport transport("http://127.0.0.1:1/a");
+    struct Case {
+        const char* name;
+        std::function<void()> set;
+        int urlCalls;  // CURLOPT_URL set again?
+    } cases[] = {
+        {"url", [&] { transport.setUrl("http://127.0.0.1:1/b"); }, 1},
+        {"null url", [&] { transport.setUrl(static_cast<const char*>(nullptr)); }, 1},
+        {"null host", [&] { transport.setUrl(nullptr, "2", "/c"); }, 1},
+        {"parts", [&] { transport.setUrl("127.0.0.1", "2", "/c"); }, 1},
+        {"empty url", [&] { transport.setUrl(""); }, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int headers = calls(CURLOPT_HTTPHEADER);
+        const int urls = calls(CURLOPT_URL);
+        c.set();
+        EXPECT_EQ(calls(CURLOPT_HTTPHEADER), headers + 1);
+        EXPECT_EQ(calls(CURLOPT_WRITEFUNCTION), headers + 1);
+        EXPECT_EQ(calls(CURLOPT_URL), urls + c.urlCalls);
+    }
+}
+
+TEST_F(MissingCurlTest, HeaderListsAreFreedAlsoWhenNoHandleTookThem)
+{
+    curl_library::useFileNameForTesting(STUB_CURL_NO_SETOPT);
+    auto liveLists = stub<int (*)()>(STUB_CURL_NO_SETOPT, "stub_live_lists");
+    {
+        QVCurlTransport transport("http://127.0.0.1:1/a");
+        for (int i = 0; i < 10; ++i) transport.setUrl("http://127.0.0.1:1/b");
+        EXPECT_EQ(liveLists(), 1);
+    }
+    EXPECT_EQ(liveLists(), 0);
 }
