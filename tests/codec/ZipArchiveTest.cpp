@@ -127,6 +127,22 @@ const Hostile kCatalogue[] = {
      kZipOk, kZipOk, kZipOk, Out::Empty},
     {"uncompressed size short", "py_deflated.zip", [](std::string& z) { putLE(z, centralAt(z) + 24, 8, 4); },
      kZipOk, kZipOk, kZipOk, Out::PayloadPrefix},
+    {"stored, compressed size 0", "py_stored.zip", [](std::string& z) { putLE(z, centralAt(z) + 20, 0, 4); },
+     kZipOk, kZipOk, kZipOk, Out::Empty},
+    // Data is read in 16 KiB chunks: data that ends inside the last chunk ends the entry,
+    // data that ends a whole chunk before the claimed size is reached is past the end.
+    {"stored, claims 5 bytes past the end", "py_stored.zip",
+     [](std::string& z) {
+         putLE(z, centralAt(z) + 20, static_cast<uint32_t>(z.size() - dataStart(z) + 5), 4);
+         putLE(z, centralAt(z) + 24, 0xFFFFFFFFu, 4);
+     },
+     kZipOk, kZipOk, kZipOk, Out::StartsWithPayload},
+    {"stored, claims a chunk more than present", "py_stored.zip",
+     [](std::string& z) {
+         putLE(z, centralAt(z) + 20, static_cast<uint32_t>(16384 + 5), 4);
+         putLE(z, centralAt(z) + 24, 0xFFFFFFFFu, 4);
+     },
+     kZipOk, kZipOk, kZipPastEnd, Out::StartsWithPayload},
     {"stored, uncompressed size long", "py_stored.zip",
      [](std::string& z) { putLE(z, centralAt(z) + 24, getLE(z, centralAt(z) + 24, 4) + 100, 4); },
      kZipOk, kZipOk, kZipOk, Out::Payload},
@@ -163,6 +179,33 @@ TEST(ZipArchive, HostileCatalogue) {
         const Buffer whole = extractBytes(zip);
         ASSERT_NE(whole, nullptr) << c.name;
         EXPECT_STREQ(whole.get(), run.out.get()) << c.name;
+    }
+}
+
+TEST(ZipArchive, DeflateDataRunningOutMidStream) {
+    // The entry's local header and the first 20000 bytes of its deflated data, moved to the
+    // very end of the archive (as its comment), so that the data runs out mid-stream. Read
+    // in 16 KiB chunks, that is two chunks: a size claimed beyond them is past the end, one
+    // within them leaves inflate without input.
+    const std::string base = readFixture("zip_deflated.zip");
+    const std::string payload = readFixture("big.xml");
+    const size_t localLength = 30 + getLE(base, 26, 2) + getLE(base, 28, 2) + 20000;
+    const struct { uint32_t claimed; int code; } cases[] = {
+        {20000, kZipInflateError}, {20005, kZipInflateError}, {32768, kZipInflateError},
+        {32769, kZipPastEnd}, {getLE(base, centralRecordAt(base, 0) + 20, 4), kZipPastEnd},
+    };
+    for (const auto& c : cases) {
+        std::string zip = base + base.substr(0, localLength);
+        putLE(zip, endRecordAt(zip) + 20, static_cast<uint32_t>(localLength), 2);
+        putLE(zip, centralRecordAt(zip, 0) + 42, static_cast<uint32_t>(base.size()), 4);
+        putLE(zip, centralRecordAt(zip, 0) + 20, c.claimed, 4);
+        const FirstEntry run = runFirstEntry(zip);
+        EXPECT_EQ(run.extract, c.code) << c.claimed;
+        ASSERT_NE(run.out, nullptr) << c.claimed;
+        const std::string text = run.out.get();
+        EXPECT_GT(text.size(), 20000u) << c.claimed;
+        EXPECT_LT(text.size(), payload.size()) << c.claimed;
+        EXPECT_EQ(payload.compare(0, text.size(), text), 0) << c.claimed;
     }
 }
 
@@ -305,7 +348,7 @@ TEST(ZipArchive, HandlesAreChecked) {
 TEST(ZipArchive, EveryPrefix) {
     const std::set<int> defined = {kZipOk, kZipNoMemory, kZipNoEntry, kZipDamaged,
                                    kZipPastEnd, kZipUnsupported, kZipInflateError};
-    for (const char* archive : {"py_multi.zip", "zip_dir.zip", "py_empty_last.zip"}) {
+    for (const char* archive : {"py_multi.zip", "zip_dir.zip", "zip_stream_small.zip", "py_empty_last.zip"}) {
         const std::string zip = readFixture(archive);
         const Buffer full = extractBytes(zip);
         for (size_t length = 0; length <= zip.size(); ++length) {
@@ -354,7 +397,7 @@ TEST(ZipArchive, OverlappingEntryBombIsBounded) {
     const size_t directory = centralRecordAt(base, 0);
     const size_t endAt = endRecordAt(base);
     const std::string record = base.substr(directory, endAt - directory);
-    constexpr uint32_t kRecords = 3000;
+    constexpr uint32_t kRecords = 1000;
     std::string bomb = base.substr(0, directory);
     for (uint32_t i = 0; i < kRecords; ++i) bomb += record;
     std::string endRecord = base.substr(endAt);

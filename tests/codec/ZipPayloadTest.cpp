@@ -26,6 +26,7 @@ const RealArchive kRealArchives[] = {
     {"zip_deflated.zip", "big.xml", nullptr},
     {"zip_stored.zip", "big.xml", nullptr},
     {"zip_stream.zip", "big.xml", nullptr},      // data descriptor after the data
+    {"zip_stream_small.zip", "small.xml", nullptr},
     {"zip_dir.zip", "small.xml", nullptr},       // a directory entry, then the file
     {"py_stored.zip", "small.xml", nullptr},
     {"py_deflated.zip", "small.xml", nullptr},

@@ -38,18 +38,25 @@ write("small.xml", small)
 write("big.xml", big)
 
 # Info-ZIP zip. -X leaves out extra attributes, so the fixtures do not depend on the clock.
-for name in ("zip_deflated.zip", "zip_stored.zip", "zip_stream.zip", "zip_dir.zip"):
+for name in ("zip_deflated.zip", "zip_stored.zip", "zip_dir.zip"):
     if os.path.exists(path(name)):
         os.remove(path(name))
 subprocess.run(["zip", "-q", "-X", "zip_deflated.zip", "big.xml"], cwd=out, check=True)
 subprocess.run(["zip", "-q", "-X", "-0", "zip_stored.zip", "big.xml"], cwd=out, check=True)
+
+
 # Written to a pipe zip cannot seek back, so it follows the data with a data descriptor.
-with open(path("big.xml"), "rb") as src, open(path("zip_stream.zip"), "wb") as dst:
-    zipper = subprocess.Popen(["zip", "-q", "-X", "-", "-"], stdin=src, stdout=subprocess.PIPE)
-    cat = subprocess.Popen(["cat"], stdin=zipper.stdout, stdout=dst)
-    zipper.stdout.close()
-    if zipper.wait() or cat.wait():
-        sys.exit("zip - - | cat failed")
+def zip_to_pipe(source, name):
+    with open(path(source), "rb") as src, open(path(name), "wb") as dst:
+        zipper = subprocess.Popen(["zip", "-q", "-X", "-", "-"], stdin=src, stdout=subprocess.PIPE)
+        cat = subprocess.Popen(["cat"], stdin=zipper.stdout, stdout=dst)
+        zipper.stdout.close()
+        if zipper.wait() or cat.wait():
+            sys.exit("zip - - | cat failed")
+
+
+zip_to_pipe("big.xml", "zip_stream.zip")
+zip_to_pipe("small.xml", "zip_stream_small.zip")
 os.makedirs(path("dir"), exist_ok=True)
 write(os.path.join("dir", "small.xml"), small)
 subprocess.run(["zip", "-q", "-X", "-r", "zip_dir.zip", "dir"], cwd=out, check=True)
