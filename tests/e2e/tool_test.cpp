@@ -72,6 +72,8 @@ const ToolCase kOfflineCases[] = {
     {"decode_not_soap", {"decode", "EXAMPLES/payloads/price-table.xml"}, nullptr, 1, "",
      "vavezova: not a SOAP response: no soapenv:Body element\n"},
     {"decode_missing_file", {"decode", "EXAMPLES/no-such-file.xml"}, nullptr, 2, "", nullptr},
+    {"decode_folder", {"decode", "EXAMPLES/payloads"}, nullptr, 2, "", nullptr},
+    {"decode_empty_input", {"decode"}, nullptr, 1, "", "vavezova: the response is empty\n"},
     {"no_command", {}, nullptr, 2, "", "vavezova: A subcommand is required (see vavezova --help)\n"},
     {"unknown_option", {"decode", "--zip"}, nullptr, 2, "", nullptr},
     {"post_without_url", {"post"}, nullptr, 2, "", nullptr},
