@@ -13,6 +13,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <exception>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -174,8 +175,13 @@ int main(int argc, char** argv)
         return fail(UsageError, std::string(error.what()) + " (see vavezova --help)");
     }
 
-    if (decode->parsed()) {
-        return runDecode(options);
+    try {
+        if (decode->parsed()) {
+            return runDecode(options);
+        }
+        return post->parsed() ? runPost(options) : runCall(options);
+    } catch (const std::exception& error) {
+        // The library passes on exceptions of the host library and of allocation.
+        return fail(NothingDecoded, std::string("stopped by an error: ") + error.what());
     }
-    return post->parsed() ? runPost(options) : runCall(options);
 }
