@@ -8,7 +8,7 @@ packages=(
   clang libclang-rt-14-dev
   libcurl4-openssl-dev libxerces-c-dev zlib1g-dev
   libgtest-dev libbenchmark-dev
-  nlohmann-json3-dev
+  nlohmann-json3-dev libcli11-dev
   python3 zip unzip valgrind
   default-jdk-headless libaxis-java
 )

@@ -1,11 +1,22 @@
 #!/usr/bin/env bash
-# Builds the library and runs the example host: it starts a loopback service of its own,
-# sends one SOAP request through a QVHttpRequestManager and prints what onResponse got.
+# The first thing to try: installs what the build needs, builds the library and the
+# `vavezova` tool, and decodes a bundled example SOAP response into its object tree.
+#   scripts/demo.sh            the example catalogue response
+#   scripts/demo.sh --json     the same tree as JSON
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/bootstrap.sh
-mkdir -p build-demo
-cmake -S . -B build-demo -DVAVEZOVA_TESTS=OFF -DVAVEZOVA_BENCH=OFF >build-demo/configure.log 2>&1 \
-  || { cat build-demo/configure.log; exit 1; }
-cmake --build build-demo -j"$(nproc)" --target request_host >/dev/null
-build-demo/examples/request_host/request_host
+
+build=build-demo
+mkdir -p "$build"
+if [ ! -f "$build/CMakeCache.txt" ]; then
+  cmake -S . -B "$build" -DVAVEZOVA_TESTS=OFF -DVAVEZOVA_BENCH=OFF >"$build/configure.log" 2>&1 \
+    || { cat "$build/configure.log"; exit 1; }
+fi
+cmake --build "$build" -j"$(nproc)" --target vavezova_cli >"$build/build.log" 2>&1 \
+  || { cat "$build/build.log"; exit 1; }
+
+response=examples/responses/library-catalog.xml
+command=(vavezova decode "$@" "$response")
+echo "\$ ${command[*]}"
+"$build/tools/"${command[0]} "${command[@]:1}"
