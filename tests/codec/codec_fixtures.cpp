@@ -1,4 +1,4 @@
-#include "CodecFixtures.h"
+#include "codec_fixtures.h"
 
 #include "codec/CBase64Coder.h"
 #include "codec/ZipPayload.h"

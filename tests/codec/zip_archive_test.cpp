@@ -1,7 +1,7 @@
 // The archive layer on real archives and on a named catalogue of hostile variants of them:
 // result codes, what reaches the caller, bounded buffers, handle checks, truncation at every
 // point and an overlapping-entry zip bomb.
-#include "CodecFixtures.h"
+#include "codec_fixtures.h"
 
 #include "codec/ZipArchive.h"
 #include "codec/ZipLimits.h"

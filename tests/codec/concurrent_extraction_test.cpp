@@ -1,6 +1,6 @@
 // Extractions on several threads at once share only the handle registry and the constant
 // decoding table; each gets its own, correct result.
-#include "CodecFixtures.h"
+#include "codec_fixtures.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // extractZipPayload on archives made by real tools (Info-ZIP zip, Python's zipfile), in
 // every base64 form a service sends: one line, MIME lines, blanks.
-#include "CodecFixtures.h"
+#include "codec_fixtures.h"
 
 #include "codec/ZipPayload.h"
 

@@ -1,7 +1,7 @@
 // The compressed path of the SOAP entry: payloads that arrive as the base64 text of a ZIP
 // archive made by a real tool, given to deserializeData and, inside a SOAP response, to
 // deserializeSoapData, with MIME line breaks, blanks, or on one line.
-#include "CodecFixtures.h"
+#include "codec_fixtures.h"
 
 #include "soap/decode_quietly.h"
 
