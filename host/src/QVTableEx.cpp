@@ -1,0 +1,44 @@
+#include <qkhost/QVTableEx.h>
+
+#include <algorithm>
+
+void QVTableEx::setHeaderRows(unsigned long count) { mHeaderRows = count; }
+void QVTableEx::setHeaderCols(unsigned long count) { mHeaderCols = count; }
+unsigned long QVTableEx::getHeaderRows() const { return mHeaderRows; }
+unsigned long QVTableEx::getHeaderCols() const { return mHeaderCols; }
+
+void QVTableEx::storeValueRowCol(unsigned long row, unsigned long col, const char* text)
+{
+    mCells[{row, col}] = text ? text : "";
+    mRowCount = std::max(mRowCount, row + 1);
+    mColCount = std::max(mColCount, col + 1);
+}
+
+const char* QVTableEx::getValueRowCol(unsigned long row, unsigned long col) const
+{
+    const auto found = mCells.find({row, col});
+    return found == mCells.end() ? nullptr : found->second.c_str();
+}
+
+unsigned long QVTableEx::getColCount() const { return mColCount; }
+
+void QVTableEx::storeColCount(unsigned long count)
+{
+    for (auto cell = mCells.begin(); cell != mCells.end();)
+        cell = cell->first.second >= count ? mCells.erase(cell) : std::next(cell);
+    mColCount = count;
+}
+
+unsigned long QVTableEx::getRowCount() const { return mRowCount; }
+
+void QVTableEx::storeRowCount(unsigned long count)
+{
+    mCells.erase(mCells.lower_bound({count, 0}), mCells.end());
+    mRowCount = count;
+}
+
+void QVTableEx::visitCells(
+    const std::function<void(unsigned long row, unsigned long col, const char* text)>& visit) const
+{
+    for (const auto& cell : mCells) visit(cell.first.first, cell.first.second, cell.second.c_str());
+}

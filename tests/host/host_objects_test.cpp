@@ -1,0 +1,137 @@
+#include <qkhost/DorvexUtil.h>
+#include <qkhost/QKHashTableStr.h>
+#include <qkhost/QKListOb.h>
+#include <qkhost/QKStatus.h>
+#include <qkhost/QKString.h>
+#include <qkhost/QKTreeNodeWrap.h>
+#include <qkhost/QVTableEx.h>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+// Counts its own destruction, so that tests see who deletes what.
+struct Tracked : QKObject {
+    explicit Tracked(int& deaths) : mDeaths(deaths) {}
+    ~Tracked() override { ++mDeaths; }
+    int& mDeaths;
+};
+
+TEST(QKStringTest, ComparesAndFormatsFromItsOwnText)
+{
+    QKString s("abc");
+    EXPECT_EQ(s.compare("abc", false), 0);
+    EXPECT_NE(s.compare("abcd", false), 0);
+    EXPECT_EQ(s.compareNoCase("ABC", false), 0);
+    EXPECT_NE(s.compareNoCase("AB", false), 0);
+    s.format("%s\n%s", s.getChar(), "next");
+    EXPECT_STREQ(s.getChar(), "abc\nnext");
+    EXPECT_TRUE(QKString().isEmpty(false));
+    EXPECT_TRUE(QKString(static_cast<const char*>(nullptr)).isEmpty(false));
+}
+
+TEST(QKListObTest, WalksWithItsOwnCursorAndOwnsEntries)
+{
+    int deaths = 0;
+    {
+        QKListOb list(true, false, false);
+        list.add(new QKString("a"));
+        list.add(nullptr);
+        list.add(new Tracked(deaths));
+        EXPECT_EQ(list.getSize(), 3);
+        list.initPosition(nullptr);
+        EXPECT_STREQ(static_cast<QKString*>(list.getNext(nullptr))->getChar(), "a");
+        EXPECT_EQ(list.getNext(nullptr), nullptr);  // the null entry
+        EXPECT_EQ(list.getNext(nullptr), list.get(2));
+        EXPECT_EQ(list.getNext(nullptr), nullptr);  // past the end
+        EXPECT_EQ(list.get(3), nullptr);
+    }
+    EXPECT_EQ(deaths, 1);
+}
+
+TEST(QKHashTableStrTest, CopiesKeysAndReplacesByDeleting)
+{
+    int deaths = 0;
+    QKHashTableStr map(true, true, false, 10);
+    {
+        QKString key("k");
+        map.insertKey(&key, new Tracked(deaths));
+    }
+    QKString key("k");
+    QKObject* found = nullptr;
+    EXPECT_TRUE(map.getKey(&key, found));
+    ASSERT_NE(found, nullptr);
+    map.insertKey(&key, found);  // the same object again: kept
+    EXPECT_EQ(deaths, 0);
+    map.insertKey(&key, new QKString("v"));
+    EXPECT_EQ(deaths, 1);
+    QKString missing("x");
+    EXPECT_FALSE(map.getKey(&missing, found));
+    EXPECT_EQ(found, nullptr);
+    std::unique_ptr<QKObject> taken(map.unlink(&key));
+    EXPECT_STREQ(static_cast<QKString*>(taken.get())->getChar(), "v");
+    EXPECT_EQ(map.getSize(), 0);
+    map.insertKey(&key, new Tracked(deaths));
+    EXPECT_TRUE(map.removeKey(&key));
+    EXPECT_EQ(deaths, 2);
+}
+
+TEST(QKTreeNodeWrapTest, OwnsChildrenAndReplacesItsObject)
+{
+    int deaths = 0;
+    {
+        QKTreeNodeWrap node("", nullptr, true);
+        node.setName("root");
+        node.setObject(new Tracked(deaths));
+        node.setObject(new Tracked(deaths));
+        EXPECT_EQ(deaths, 1);
+        auto* child = new QKTreeNodeWrap("c", new Tracked(deaths), true);
+        node.addChild(child, QKTreeNode::Append, -1);
+        EXPECT_EQ(node.getChildCount(), 1);
+        EXPECT_EQ(node.getChild(0), child);
+        EXPECT_STREQ(node.getName()->getChar(), "root");
+    }
+    EXPECT_EQ(deaths, 3);
+}
+
+TEST(QVTableExTest, StoresSparselyAtTheLargestNumbers)
+{
+    QVTableEx table;
+    table.storeValueRowCol(4294967295UL, 4294967295UL, "far");
+    table.storeValueRowCol(0, 2, "near");
+    EXPECT_EQ(table.getRowCount(), 4294967296UL);
+    EXPECT_EQ(table.getColCount(), 4294967296UL);
+    EXPECT_STREQ(table.getValueRowCol(4294967295UL, 4294967295UL), "far");
+    EXPECT_EQ(table.getValueRowCol(1, 1), nullptr);
+    table.storeColCount(2);
+    EXPECT_EQ(table.getColCount(), 2UL);
+    EXPECT_EQ(table.getValueRowCol(0, 2), nullptr);
+    EXPECT_EQ(table.getValueRowCol(4294967295UL, 4294967295UL), nullptr);
+    table.storeValueRowCol(3, 1, "x");
+    table.storeRowCount(3);
+    EXPECT_EQ(table.getRowCount(), 3UL);
+    EXPECT_EQ(table.getValueRowCol(3, 1), nullptr);
+}
+
+TEST(DorvexUtilTest, MapsNamesAndReadsBeforeWriting)
+{
+    const struct { const char* name; const char* fileName; } cases[] = {
+        {"My Lib/2", "my_lib_2"},
+        {"abc.DEF_g-h", "abc.def_g-h"},
+        {"", ""},
+        {"Z\xc3\xbcrich", "z__rich"},
+    };
+    for (const auto& c : cases) {
+        QKString out("old");
+        EXPECT_TRUE(DorvexUtil::libNameToFilesys(c.name, &out, nullptr)->isOk());
+        EXPECT_STREQ(out.getChar(), c.fileName) << c.name;
+    }
+    QKString self("Self Named");
+    DorvexUtil::libNameToFilesys(self.getChar(), &self, nullptr);
+    EXPECT_STREQ(self.getChar(), "self_named");
+    EXPECT_EQ(DorvexUtil::libNameToFilesys(nullptr, nullptr, nullptr), QKStatus::ok());
+}
+
+} // namespace
