@@ -37,11 +37,11 @@ done
 [ ${#targets[@]} -gt 0 ] || targets=("${all_targets[@]}")
 
 build=build-fuzz
-CC=clang CXX=clang++ cmake -S . -B $build -DVAVEZOVA_FUZZ=ON -DVAVEZOVA_WERROR=ON \
-  -DVAVEZOVA_TESTS=OFF -DVAVEZOVA_BENCH=OFF >$build.configure.log 2>&1 \
-  || { cat $build.configure.log; exit 1; }
-cmake --build $build --target fuzzers -j"$(nproc)"
 mkdir -p $build/artifacts $build/logs
+CC=clang CXX=clang++ cmake -S . -B $build -DVAVEZOVA_FUZZ=ON -DVAVEZOVA_WERROR=ON \
+  -DVAVEZOVA_TESTS=OFF -DVAVEZOVA_BENCH=OFF >$build/logs/configure.log 2>&1 \
+  || { cat $build/logs/configure.log; exit 1; }
+cmake --build $build --target fuzzers -j"$(nproc)"
 
 # Runs one target; its log ends with libFuzzer's final statistics.
 run_target() {
