@@ -11,25 +11,37 @@ class QVTableEx;
 
 // Turns SOAP responses into trees of host objects.
 //
-// Holds no state; one instance may serve any number of calls. Every result is a new
-// object that belongs to the caller, who deletes it through QKObject's virtual destructor.
+// Holds no state; one instance may serve any number of calls, and calls may run on
+// several threads at once (the Xerces-C platform is brought up and down under a
+// process-wide lock). Every result is a new object that belongs to the caller, who
+// deletes it through QKObject's virtual destructor; it refers to no text of the call.
+// Texts reach the host as UTF-8. An element deeper than 256 elements, counting from the
+// payload's document element as 1, decodes as null.
 class VAVEZOVA_API QVSerDesSoapData {
 public:
-    // Decodes a whole SOAP response. Returns the object of the last payload found in its
-    // body, or null.
+    // Decodes a whole SOAP response (only read). Returns the object of the last payload
+    // found in its body, or null; objects of earlier payloads are deleted.
     QKObject* deserializeSoapData(const char* text, bool compressed);
     // Decodes one payload text: XML, or (compressed) the base64 text of a ZIP archive
-    // whose entry holds the XML. Returns the object it describes, or null.
+    // whose entry holds the XML; the XML's own declaration gives its encoding. Returns
+    // the object it describes, or null.
     QKObject* deserializeData(const char* text, bool compressed);
 
     QVSerDesSoapData& operator=(const QVSerDesSoapData&);
 
 private:
-    QKObject* deserializeObject(void* node);
-    QKList* deserializeList(void* node);
+    // deserializeData, told whether a plain text is UTF-8 whatever its declaration says
+    // (as every payload text taken out of an envelope is).
+    QKObject* decodePayload(const char* text, bool compressed, bool plainTextIsUtf8);
+
+    // Each takes a DOM element and its depth (1 for the payload's document element).
+    QKObject* deserializeObject(void* node, int depth);
+    QKList* deserializeList(void* node, int depth);
     QKString* deserializeString(void* node);
-    QKHashTableStr* deserializeMap(void* node);
-    QKTreeNode* deserializeTree(void* node);
-    QVTableEx* deserializeTable(void* node);
+    QKHashTableStr* deserializeMap(void* node, int depth);
+    QKTreeNode* deserializeTree(void* node, int depth);
+    QVTableEx* deserializeTable(void* node, int depth);
+    // The node's first text child, transcoded; the caller releases it with
+    // XMLString::release. Null when the node has no text child.
     char* getNodeTextValue(void* node);
 };

@@ -1,0 +1,109 @@
+// The element-kind dispatch and the string, list and map deserializers.
+#include <vavezova/QVSerDesSoapData.h>
+
+#include "soap/DeserializeLimits.h"
+#include "soap/DomText.h"
+
+#include <qkhost/DorvexUtil.h>
+#include <qkhost/QKHashTableStr.h>
+#include <qkhost/QKListOb.h>
+#include <qkhost/QKString.h>
+#include <qkhost/QKTreeNode.h>
+#include <qkhost/QVTableEx.h>
+
+#include <xercesc/dom/DOMNode.hpp>
+
+#include <memory>
+
+using namespace xercesc;
+
+char* QVSerDesSoapData::getNodeTextValue(void* node)
+{
+    for (DOMNode* child = static_cast<DOMNode*>(node)->getFirstChild(); child; child = child->getNextSibling())
+        if (child->getNodeType() == DOMNode::TEXT_NODE) return XMLString::transcode(child->getNodeValue());
+    return nullptr;
+}
+
+QKObject* QVSerDesSoapData::deserializeObject(void* node, int depth)
+{
+    if (depth > kMaxPayloadDepth) return nullptr;
+    const DOMNode* element = static_cast<DOMNode*>(node);
+    if (isElementNamed(element, u"list")) return deserializeList(node, depth);
+    if (isElementNamed(element, u"map")) return deserializeMap(node, depth);
+    if (isElementNamed(element, u"table")) return deserializeTable(node, depth);
+    if (isElementNamed(element, u"tree")) return deserializeTree(node, depth);
+    if (isElementNamed(element, u"string")) return deserializeString(node);
+    return nullptr;
+}
+
+QKList* QVSerDesSoapData::deserializeList(void* node, int depth)
+{
+    auto list = std::make_unique<QKListOb>(true, false, false);
+    for (DOMNode* child = firstElementChild(static_cast<DOMNode*>(node)); child; child = nextElementSibling(child))
+        list->add(deserializeObject(child, depth + 1));
+    return list.release();
+}
+
+QKString* QVSerDesSoapData::deserializeString(void* node)
+{
+    TranscodedText text(getNodeTextValue(node));
+    return new QKString(text.orEmpty());
+}
+
+namespace {
+
+// A "ZRM_QV_LibList" entry that is a non-empty list: its library names are replaced by
+// their file-system names, and the map's entries under those names move to them. The
+// old list is taken out of the map first, so that no entry moved onto its key can delete
+// it while it is walked. Entries that are not strings are left out.
+void mapLibraryList(QKHashTableStr& map)
+{
+    QKString listKey(kLibListMark);
+    QKObject* found = nullptr;
+    map.getKey(&listKey, found);
+    const auto* probe = dynamic_cast<QKList*>(found);
+    if (!probe || probe->getSize() <= 0) return;
+    std::unique_ptr<QKObject> oldList(map.unlink(&listKey));
+    const auto& names = static_cast<const QKList&>(*oldList);
+
+    auto mapped = std::make_unique<QKListOb>(true, false, false);
+    for (int i = 0; i < names.getSize(); ++i) {
+        auto* name = dynamic_cast<QKString*>(names.get(i));
+        if (!name) continue;
+        auto* fileName = new QKString;
+        DorvexUtil::libNameToFilesys(name->getChar(), fileName, nullptr);
+        mapped->add(fileName);
+        QKObject* entry = nullptr;
+        map.getKey(name, entry);
+        if (entry) map.insertKey(fileName, map.unlink(name));
+    }
+    map.insertKey(&listKey, mapped.release());
+}
+
+} // namespace
+
+QKHashTableStr* QVSerDesSoapData::deserializeMap(void* node, int depth)
+{
+    auto map = std::make_unique<QKHashTableStr>(true, true, false, 10);
+    std::unique_ptr<QKString> key;
+    for (DOMNode* child = firstElementChild(static_cast<DOMNode*>(node)); child; child = nextElementSibling(child)) {
+        if (isElementNamed(child, u"name")) {
+            TranscodedText text(getNodeTextValue(child));
+            key = std::make_unique<QKString>(text.orEmpty());
+        } else if (isElementNamed(child, u"value") && key) {
+            // A value before any name has no key to go under and is not decoded.
+            DOMNode* first = firstElementChild(child);
+            QKObject* object = first ? deserializeObject(first, depth + 2) : nullptr;
+            if (!object) {
+                TranscodedText text(getNodeTextValue(child));
+                object = new QKString(text.orEmpty());
+            }
+            auto* libName = dynamic_cast<QKString*>(object);
+            if (libName && key->compare(kLibNameMark, false) == 0)
+                DorvexUtil::libNameToFilesys(libName->getChar(), libName, nullptr);
+            map->insertKey(key.get(), object);
+        }
+    }
+    mapLibraryList(*map);
+    return map.release();
+}
