@@ -1,0 +1,251 @@
+#include "codec/CBase64Coder.h"
+
+#include <array>
+#include <cstring>
+#include <limits>
+#include <new>
+
+namespace {
+
+constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+constexpr unsigned char kPadMark = 0xFF;
+constexpr unsigned char kOtherMark = 0xFE;
+constexpr uint32_t kGrowStep = 4096;
+
+// Character code to 6-bit value, kPadMark for "=", kOtherMark for anything else. The top
+// bit of the code is ignored, so 0xD1 decodes like "Q".
+constexpr std::array<unsigned char, 256> makeDecodingTable() {
+    std::array<unsigned char, 256> table{};
+    for (auto& entry : table) entry = kOtherMark;
+    for (unsigned value = 0; value < 64; ++value) {
+        const auto c = static_cast<unsigned char>(kAlphabet[value]);
+        table[c] = table[c | 0x80] = static_cast<unsigned char>(value);
+    }
+    table['='] = table['=' | 0x80] = kPadMark;
+    return table;
+}
+constexpr auto kDecode = makeDecodingTable();
+
+// The same values pre-shifted into their place of a 24-bit group, so that four lookups
+// OR-ed together give the group's three bytes; a mark sets bit 31 instead.
+constexpr uint32_t kNotAValue = 0x80000000u;
+constexpr std::array<uint32_t, 256> makeShiftedTable(unsigned shift) {
+    std::array<uint32_t, 256> table{};
+    for (unsigned c = 0; c < 256; ++c)
+        table[c] = kDecode[c] < 64 ? uint32_t{kDecode[c]} << shift : kNotAValue;
+    return table;
+}
+constexpr auto kPlace0 = makeShiftedTable(18);
+constexpr auto kPlace1 = makeShiftedTable(12);
+constexpr auto kPlace2 = makeShiftedTable(6);
+constexpr auto kPlace3 = makeShiftedTable(0);
+
+constexpr bool isSkipped(unsigned char c) { return (c >= 7 && c <= 13) || c == 32; }
+
+// True when some byte of the word is below 33, the only place a skipped character can be.
+inline bool mayHoldSkipped(uint64_t word) {
+    constexpr uint64_t kOnes = 0x0101010101010101ull;
+    return ((word - kOnes * 33) & ~word & (kOnes * 0x80)) != 0;
+}
+
+// Copies the characters of text that are not skipped to out; returns how many. out must
+// have room for length bytes.
+uint32_t keepUnskipped(const unsigned char* text, uint32_t length, unsigned char* out) {
+    uint32_t kept = 0;
+    uint32_t i = 0;
+    for (; length - i >= 8; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, text + i, 8);
+        if (!mayHoldSkipped(word)) {
+            std::memcpy(out + kept, &word, 8);
+            kept += 8;
+            continue;
+        }
+        for (uint32_t j = i; j < i + 8; ++j) {
+            out[kept] = text[j];
+            kept += !isSkipped(text[j]);
+        }
+    }
+    for (; i < length; ++i) {
+        out[kept] = text[i];
+        kept += !isSkipped(text[i]);
+    }
+    return kept;
+}
+
+uint32_t checkedCount(size_t n) {
+    if (n > std::numeric_limits<uint32_t>::max()) throw std::bad_alloc();
+    return static_cast<uint32_t>(n);
+}
+
+}  // namespace
+
+std::optional<uint32_t> base64BufferCapacity(uint64_t needed) {
+    const uint64_t capacity = (needed / kGrowStep + 1) * kGrowStep;
+    if (capacity > std::numeric_limits<uint32_t>::max()) return std::nullopt;
+    return static_cast<uint32_t>(capacity);
+}
+
+void CBase64Coder::Buffer::grow(uint32_t n) {
+    if (capacity >= n) return;
+    delete[] data;
+    data = nullptr;
+    capacity = 0;
+    size = 0;
+    const auto newCapacity = base64BufferCapacity(n);
+    if (!newCapacity) throw std::bad_alloc();
+    data = new unsigned char[*newCapacity];
+    capacity = *newCapacity;
+}
+
+void CBase64Coder::Buffer::zeroFrom(uint32_t from) {
+    if (data) std::memset(data + from, 0, capacity - from);
+}
+
+CBase64Coder::~CBase64Coder() {
+    delete[] m_plain.data;
+    delete[] m_encoded.data;
+}
+
+void CBase64Coder::EncodeString(const char* text) {
+    if (!text) return;
+    Encode(reinterpret_cast<const unsigned char*>(text), checkedCount(std::strlen(text)));
+}
+
+void CBase64Coder::Encode(const unsigned char* data, uint32_t size) {
+    LoadPlain(data, size);
+    // Twice the input is room enough for 4 characters per 3 bytes and the final NUL;
+    // computed in 64 bits, so a size above 2 GiB fails instead of wrapping.
+    const uint64_t needed = uint64_t{size} * 2;
+    if (needed > std::numeric_limits<uint32_t>::max()) throw std::bad_alloc();
+    ReserveEncoded(static_cast<uint32_t>(needed));
+    const unsigned char* in = m_plain.data;
+    char* out = reinterpret_cast<char*>(m_encoded.data);
+    uint32_t done = 0;
+    for (; size - done >= 3; done += 3) {
+        Base64Group group{{in[done], in[done + 1], in[done + 2], 0}, 3};
+        EncodeGroup(group, out + m_encoded.size);
+        m_encoded.size += 4;
+    }
+    if (done < size) {
+        const uint32_t left = size - done;
+        const unsigned char second = left > 1 ? in[done + 1] : 0;
+        Base64Group group{{in[done], second, 0, 0}, static_cast<unsigned char>(left)};
+        EncodeGroup(group, out + m_encoded.size);
+        m_encoded.size += 4;
+    }
+}
+
+void CBase64Coder::DecodeString(const char* text) {
+    if (!text) return;
+    Decode(text, checkedCount(std::strlen(text)));
+}
+
+void CBase64Coder::Decode(const char* text, uint32_t length) {
+    LoadEncoded(text, length);
+    m_plain.grow(length);
+    const unsigned char* in = m_encoded.data;
+    const uint32_t kept = m_encoded.size;
+    unsigned char* out = m_plain.data;
+    uint32_t size = 0;
+    uint32_t i = 0;
+    for (; kept - i >= 4; i += 4) {
+        const uint32_t bits =
+            kPlace0[in[i]] | kPlace1[in[i + 1]] | kPlace2[in[i + 2]] | kPlace3[in[i + 3]];
+        if (bits < kNotAValue) {
+            out[size] = static_cast<unsigned char>(bits >> 16);
+            out[size + 1] = static_cast<unsigned char>(bits >> 8);
+            out[size + 2] = static_cast<unsigned char>(bits);
+            size += 3;
+            continue;
+        }
+        // A group with a pad or another mark: "=" in the third and fourth place counts
+        // as 0, elsewhere the mark itself joins; only the characters other than "=" carry.
+        Base64Group group{{0, 0, 0, 0}, 4};
+        unsigned carried = 0;
+        for (unsigned p = 0; p < 4; ++p) {
+            const unsigned char v = kDecode[in[i + p]];
+            group.value[p] = (v == kPadMark && p >= 2) ? 0 : v;
+            carried += v != kPadMark;
+        }
+        DecodeGroup(group, out + size);
+        size += 6 * carried / 8;
+    }
+    if (i < kept) {
+        // One to three characters left: missing places and every "=" count as 0.
+        Base64Group group{{0, 0, 0, 0}, static_cast<unsigned char>(kept - i)};
+        unsigned carried = 0;
+        for (unsigned p = 0; p < kept - i; ++p) {
+            const unsigned char v = kDecode[in[i + p]];
+            group.value[p] = v == kPadMark ? 0 : v;
+            carried += v != kPadMark;
+        }
+        DecodeGroup(group, out + size);
+        size += 6 * carried / 8;
+    }
+    m_plain.size = size;
+    // Also clears what a short last group wrote past the data.
+    m_plain.zeroFrom(size);
+}
+
+const unsigned char* CBase64Coder::GetPlainData() const { return m_plain.data; }
+const char* CBase64Coder::GetEncodedText() const {
+    return reinterpret_cast<const char*>(m_encoded.data);
+}
+uint32_t CBase64Coder::GetPlainSize() const { return m_plain.size; }
+uint32_t CBase64Coder::GetEncodedSize() const { return m_encoded.size; }
+
+void CBase64Coder::ReserveEncoded(uint32_t n) {
+    m_encoded.grow(n);
+    m_encoded.zeroFrom(0);
+    m_encoded.size = 0;
+}
+
+void CBase64Coder::ReservePlain(uint32_t n) {
+    m_plain.grow(n);
+    m_plain.zeroFrom(0);
+    m_plain.size = 0;
+}
+
+void CBase64Coder::LoadEncoded(const char* text, uint32_t length) {
+    // Same result as zeroing the whole buffer first, without writing the kept part twice.
+    m_encoded.grow(length);
+    m_encoded.size =
+        length ? keepUnskipped(reinterpret_cast<const unsigned char*>(text), length, m_encoded.data)
+               : 0;
+    m_encoded.zeroFrom(m_encoded.size);
+}
+
+void CBase64Coder::LoadPlain(const unsigned char* data, uint32_t size) {
+    m_plain.grow(size);
+    if (size) std::memmove(m_plain.data, data, size);
+    m_plain.size = size;
+    m_plain.zeroFrom(size);
+}
+
+void CBase64Coder::EncodeGroup(const Base64Group& group, char* out) const {
+    unsigned char values[4];
+    SplitGroup(values, group.value);
+    for (int p = 0; p < 4; ++p) out[p] = kAlphabet[values[p]];
+    if (group.count == 1) out[2] = '=';
+    if (group.count <= 2) out[3] = '=';
+}
+
+void CBase64Coder::DecodeGroup(const Base64Group& group, unsigned char* out) const {
+    JoinGroup(out, group.value);
+}
+
+void CBase64Coder::SplitGroup(unsigned char* values, const unsigned char* bytes) const {
+    values[0] = static_cast<unsigned char>(bytes[0] >> 2);
+    values[1] = static_cast<unsigned char>(((bytes[0] << 4) | (bytes[1] >> 4)) & 0x3F);
+    values[2] = static_cast<unsigned char>(((bytes[1] << 2) | (bytes[2] >> 6)) & 0x3F);
+    values[3] = static_cast<unsigned char>(bytes[2] & 0x3F);
+}
+
+void CBase64Coder::JoinGroup(unsigned char* bytes, const unsigned char* values) const {
+    bytes[0] = static_cast<unsigned char>((values[0] << 2) | ((values[1] >> 4) & 0x03));
+    bytes[1] = static_cast<unsigned char>((values[1] << 4) | ((values[2] >> 2) & 0x0F));
+    bytes[2] = static_cast<unsigned char>((values[2] << 6) | (values[3] & 0x3F));
+}
+
+bool CBase64Coder::IsSkippedChar(unsigned char c) const { return isSkipped(c); }

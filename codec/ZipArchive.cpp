@@ -1,0 +1,325 @@
+#include "codec/ZipArchive.h"
+
+#include "codec/CBase64Coder.h"
+#include "codec/ZipLimits.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <unordered_set>
+
+// Positions and sizes taken from the archive are 32-bit fields, but every sum of them is
+// formed in 64 bits and checked against the data size before anything is read.
+
+namespace {
+
+constexpr unsigned char kEndSignature[4] = {0x50, 0x4B, 0x05, 0x06};
+constexpr uint32_t kCentralSignature = 0x02014b50;
+constexpr uint64_t kCentralFixedSize = 46;
+constexpr uint64_t kLocalExtraLengthOffset = 28;
+constexpr uint32_t kEndSearchLimit = 0xFFFF;
+constexpr uint64_t kNameCheckedBytes = 259;
+constexpr uint32_t kInputChunk = 16384;
+constexpr uint16_t kStored = 0;
+constexpr uint16_t kDeflated = 8;
+
+// The fixed part of one central-directory record, as far as it is used.
+struct CentralRecord {
+    uint16_t method = 0;
+    uint32_t compressedSize = 0;
+    uint32_t uncompressedSize = 0;
+    uint16_t nameLength = 0;
+    uint16_t extraLength = 0;
+    uint16_t commentLength = 0;
+    uint32_t localHeaderOffset = 0;
+
+    uint64_t recordSize() const {
+        return kCentralFixedSize + uint64_t{nameLength} + extraLength + commentLength;
+    }
+};
+
+// A record of the central directory together with its number and position (relative to
+// the archive proper).
+struct WalkPoint {
+    int64_t number = -1;  // -1: nothing read
+    uint64_t position = 0;
+    CentralRecord record;
+};
+
+}  // namespace
+
+struct ZipArchive {
+    std::unique_ptr<unsigned char[]> bytes;
+    uint32_t size = 0;
+    uint32_t entryCount = 0;
+    uint32_t bytesBefore = 0;
+    uint32_t centralOffset = 0;
+    WalkPoint current;    // the positioned entry; number -1 when none
+    WalkPoint lastRead;   // the last record read, where the next walk may continue
+    uint64_t outputBudget = 0;
+    uint64_t outputSoFar = 0;
+
+    bool within(uint64_t position, uint64_t length) const {
+        return position <= size && length <= size - position;
+    }
+
+    // Little-endian integer; bytes past the end of the data count as zero.
+    uint32_t readLE(uint64_t position, unsigned width) const {
+        uint32_t value = 0;
+        for (unsigned i = 0; i < width; ++i)
+            if (position + i < size) value |= uint32_t{bytes[position + i]} << (8 * i);
+        return value;
+    }
+};
+
+namespace {
+
+// The handles that an open returned and zipClose has not released yet. Checking
+// membership never touches the memory a handle points to.
+struct OpenHandles {
+    std::mutex mutex;
+    std::unordered_set<const ZipArchive*> handles;
+};
+
+OpenHandles& openHandles() {
+    static OpenHandles registry;
+    return registry;
+}
+
+bool isOpen(const ZipArchive* handle) {
+    OpenHandles& registry = openHandles();
+    std::lock_guard<std::mutex> lock(registry.mutex);
+    return registry.handles.count(handle) != 0;
+}
+
+// Position of the end-of-central-directory signature nearest the end of the data, looking
+// no further back than kEndSearchLimit bytes; -1 when there is none.
+int64_t findEndRecord(const ZipArchive& zip) {
+    const uint32_t limit = std::min(zip.size, kEndSearchLimit);
+    if (limit <= 4) return -1;
+    const unsigned char* data = zip.bytes.get();
+    for (int64_t p = int64_t{zip.size} - 4; p >= int64_t{zip.size} - limit; --p)
+        if (std::memcmp(data + p, kEndSignature, 4) == 0) return p;
+    return -1;
+}
+
+// Reads the central-directory record at `position` of the archive proper.
+int readRecord(const ZipArchive& zip, uint64_t position, CentralRecord& record) {
+    const uint64_t at = uint64_t{zip.bytesBefore} + position;
+    if (!zip.within(at, kCentralFixedSize) || zip.readLE(at, 4) != kCentralSignature)
+        return kZipDamaged;
+    record.method = static_cast<uint16_t>(zip.readLE(at + 10, 2));
+    record.compressedSize = zip.readLE(at + 20, 4);
+    record.uncompressedSize = zip.readLE(at + 24, 4);
+    record.nameLength = static_cast<uint16_t>(zip.readLE(at + 28, 2));
+    record.extraLength = static_cast<uint16_t>(zip.readLE(at + 30, 2));
+    record.commentLength = static_cast<uint16_t>(zip.readLE(at + 32, 2));
+    record.localHeaderOffset = zip.readLE(at + 42, 4);
+    return kZipOk;
+}
+
+// Walks to record number `index`, continuing from the last record read when that is not
+// past it, since the records before it read the same way every time.
+int walkTo(ZipArchive& zip, int64_t index, WalkPoint& point) {
+    if (zip.lastRead.number >= 0 && zip.lastRead.number <= index) {
+        point = zip.lastRead;
+    } else {
+        point = WalkPoint{0, zip.centralOffset, {}};
+        if (int rc = readRecord(zip, point.position, point.record)) return rc;
+        zip.lastRead = point;
+    }
+    while (point.number < index) {
+        if (point.number + 1 >= int64_t{zip.entryCount}) return kZipNoEntry;
+        point.position += point.record.recordSize();
+        ++point.number;
+        if (int rc = readRecord(zip, point.position, point.record)) return rc;
+        zip.lastRead = point;
+    }
+    return kZipOk;
+}
+
+// zlib's raw inflate stream, ended when it goes out of scope.
+class RawInflater {
+public:
+    RawInflater() { std::memset(&m_stream, 0, sizeof m_stream); }
+    ~RawInflater() {
+        if (m_started) inflateEnd(&m_stream);
+    }
+    RawInflater(const RawInflater&) = delete;
+    RawInflater& operator=(const RawInflater&) = delete;
+
+    bool start() { return m_started = inflateInit2(&m_stream, -MAX_WBITS) == Z_OK; }
+    z_stream& stream() { return m_stream; }
+
+private:
+    z_stream m_stream;
+    bool m_started = false;
+};
+
+// Runs the read loop of one entry into out (room for `capacity` bytes), taking input in
+// chunks of at most kInputChunk bytes straight from the archive copy. Stops when the
+// deflate stream ends, when the entry's uncompressed size has been produced, or (stored)
+// when its input is used up. Returns the result code; *produced tells how far out is filled.
+int readEntry(const ZipArchive& zip, const CentralRecord& record, uint64_t dataStart,
+              RawInflater* inflater, unsigned char* out, uint64_t capacity, uint64_t* produced) {
+    uint32_t compressedLeft = record.compressedSize;
+    uint32_t uncompressedLeft = record.uncompressedSize;
+    uint64_t readPosition = dataStart;
+    const unsigned char* input = nullptr;
+    uint32_t inputLeft = 0;
+    *produced = 0;
+    while (uncompressedLeft > 0) {
+        if (inputLeft == 0 && compressedLeft > 0) {
+            const uint32_t chunk = std::min(kInputChunk, compressedLeft);
+            const uint64_t present = readPosition < zip.size ? zip.size - readPosition : 0;
+            const auto got = static_cast<uint32_t>(std::min<uint64_t>(chunk, present));
+            if (got == 0) return kZipPastEnd;
+            input = zip.bytes.get() + readPosition;
+            inputLeft = got;
+            readPosition += got;
+            compressedLeft -= chunk;
+        }
+        const auto space =
+            static_cast<uint32_t>(std::min<uint64_t>(uncompressedLeft, capacity - *produced));
+        uint32_t made = 0;
+        bool ended = false;
+        if (inflater) {
+            z_stream& stream = inflater->stream();
+            stream.next_in = const_cast<Bytef*>(input);
+            stream.avail_in = inputLeft;
+            stream.next_out = out + *produced;
+            stream.avail_out = space;
+            const int rc = inflate(&stream, Z_SYNC_FLUSH);
+            made = space - stream.avail_out;
+            input = stream.next_in;
+            inputLeft = stream.avail_in;
+            *produced += made;
+            if (rc != Z_OK && rc != Z_STREAM_END) return kZipInflateError;
+            ended = rc == Z_STREAM_END;
+        } else {
+            made = std::min(inputLeft, space);
+            std::memcpy(out + *produced, input, made);
+            input += made;
+            inputLeft -= made;
+            *produced += made;
+            ended = inputLeft == 0 && compressedLeft == 0;
+        }
+        uncompressedLeft -= made;
+        if (ended) break;
+    }
+    return kZipOk;
+}
+
+}  // namespace
+
+int zipOpenFromMemory(const unsigned char* bytes, uint32_t size, ZipArchive** handle) {
+    std::unique_ptr<ZipArchive> zip(new (std::nothrow) ZipArchive);
+    if (!zip) return kZipNoMemory;
+    zip->bytes.reset(new (std::nothrow) unsigned char[size ? size : 1]);
+    if (!zip->bytes) return kZipNoMemory;
+    if (size) std::memcpy(zip->bytes.get(), bytes, size);
+    zip->size = size;
+
+    const int64_t end = findEndRecord(*zip);
+    if (end < 0) return kZipDamaged;
+    const auto endAt = static_cast<uint64_t>(end);
+    const uint32_t disk = zip->readLE(endAt + 4, 2);
+    const uint32_t centralDisk = zip->readLE(endAt + 6, 2);
+    const uint32_t onThisDisk = zip->readLE(endAt + 8, 2);
+    const uint32_t total = zip->readLE(endAt + 10, 2);
+    if (disk != 0 || centralDisk != 0 || onThisDisk != total) return kZipUnsupported;
+    zip->entryCount = onThisDisk;
+
+    const uint64_t centralEnd = uint64_t{zip->readLE(endAt + 16, 4)} + zip->readLE(endAt + 12, 4);
+    if (endAt < centralEnd) return kZipDamaged;
+    zip->bytesBefore = static_cast<uint32_t>(endAt - centralEnd);
+    zip->centralOffset = zip->readLE(endAt + 16, 4);
+    zip->outputBudget = zipOutputBudget(size, zip->entryCount);
+
+    OpenHandles& registry = openHandles();
+    try {
+        std::lock_guard<std::mutex> lock(registry.mutex);
+        registry.handles.insert(zip.get());
+    } catch (const std::bad_alloc&) {
+        return kZipNoMemory;
+    }
+    *handle = zip.release();
+    return kZipOk;
+}
+
+int zipOpenFromBase64(const char* text, ZipArchive** handle) {
+    CBase64Coder coder;
+    coder.DecodeString(text);
+    return zipOpenFromMemory(coder.GetPlainData(), coder.GetPlainSize(), handle);
+}
+
+int zipLocateEntry(ZipArchive* zip, int32_t* index) {
+    if (!isOpen(zip)) return kZipBadHandle;
+    if (*index == -1) {
+        *index = static_cast<int32_t>(zip->entryCount);
+        return kZipOk;
+    }
+    zip->current.number = -1;
+    if (*index < 0 || zip->entryCount == 0) return kZipNoEntry;
+    WalkPoint point;
+    if (int rc = walkTo(*zip, *index, point)) return rc;
+    const uint64_t nameAt = uint64_t{zip->bytesBefore} + point.position + kCentralFixedSize;
+    if (!zip->within(nameAt, std::min<uint64_t>(kNameCheckedBytes, point.record.nameLength)))
+        return kZipDamaged;
+    if (point.record.method != kStored && point.record.method != kDeflated)
+        return kZipUnsupported;
+    zip->current = point;
+    return kZipOk;
+}
+
+int zipExtractCurrent(ZipArchive* zip, char** out) {
+    if (!isOpen(zip) || zip->current.number < 0) return kZipBadHandle;
+    const CentralRecord record = zip->current.record;
+    zip->current.number = -1;  // whatever happens below, no entry stays positioned
+
+    const uint64_t extraLengthAt =
+        uint64_t{zip->bytesBefore} + record.localHeaderOffset + kLocalExtraLengthOffset;
+    if (!zip->within(extraLengthAt, 2)) return kZipPastEnd;
+    const uint64_t dataStart = extraLengthAt + 2 + record.nameLength + zip->readLE(extraLengthAt, 2);
+
+    RawInflater inflater;
+    const bool deflated = record.method == kDeflated;
+    if (deflated && !inflater.start()) return kZipNoMemory;
+
+    const uint64_t present = dataStart < zip->size ? zip->size - dataStart : 0;
+    const uint64_t capacity = zipEntryCapacity(deflated, record.compressedSize,
+                                               record.uncompressedSize, present);
+    if (zip->outputSoFar + capacity + 1 > zip->outputBudget) return kZipDamaged;
+    if (capacity + 1 > SIZE_MAX) return kZipNoMemory;
+    auto* buffer = static_cast<unsigned char*>(std::malloc(static_cast<size_t>(capacity + 1)));
+    if (!buffer) return kZipNoMemory;
+    *out = reinterpret_cast<char*>(buffer);  // the caller owns it from here on
+    zip->outputSoFar += capacity + 1;
+
+    uint64_t produced = 0;
+    const int rc = readEntry(*zip, record, dataStart, deflated ? &inflater : nullptr, buffer,
+                             capacity, &produced);
+    std::memset(buffer + produced, 0, static_cast<size_t>(capacity + 1 - produced));
+    return rc;
+}
+
+int zipCloseCurrent(ZipArchive* zip) {
+    if (!isOpen(zip)) return kZipBadHandle;
+    zip->current.number = -1;
+    return kZipOk;
+}
+
+int zipClose(ZipArchive* zip) {
+    OpenHandles& registry = openHandles();
+    {
+        std::lock_guard<std::mutex> lock(registry.mutex);
+        if (registry.handles.erase(zip) == 0) return kZipBadHandle;
+    }
+    delete zip;
+    return kZipOk;
+}

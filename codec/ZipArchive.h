@@ -1,0 +1,56 @@
+#pragma once
+
+// In-memory reader of single-disk ZIP archives with stored (0) or deflated (8) entries.
+//
+// An archive handle is used by one thread at a time, from a successful open to zipClose;
+// handles on different threads do not interact. Every operation first checks that its
+// handle is one that an open returned and that has not been closed yet (no memory behind
+// an unknown handle is read), and otherwise returns kZipBadHandle. The archive bytes are
+// copied at the open, so the caller's text or bytes need not outlive it.
+//
+// Calling order: open, zipLocateEntry with -1 for the count, then locate and extract each
+// index from 0 upwards (the walk over the central directory continues where the last one
+// stopped, so extracting every entry costs time linear in their number), then zipClose.
+
+#include <cstdint>
+
+// Result codes of the archive operations.
+enum ZipResult : int {
+    kZipOk = 0,
+    kZipNoMemory = 2,      // an allocation failed
+    kZipNoEntry = 4,       // no entry at the requested index
+    kZipDamaged = 6,       // no end record, bad or short central directory, name past the end,
+                           // or an entry that would take the archive's output past its bound
+    kZipPastEnd = 7,       // an entry's local header or data lies past the end of the data
+    kZipUnsupported = 8,   // several disks, disagreeing entry counts, or a method not 0 or 8
+    kZipBadHandle = 9,     // not an open archive, or no entry positioned
+    kZipInflateError = 18  // zlib's inflate reported an error
+};
+
+struct ZipArchive;
+
+// Decodes base64 text (null counts as empty) and opens the archive it holds. Returns
+// kZipOk and stores a new handle in *handle, or kZipNoMemory, kZipDamaged or
+// kZipUnsupported and stores nothing. The base64 coder's own allocation failure
+// propagates as std::bad_alloc.
+int zipOpenFromBase64(const char* text, ZipArchive** handle);
+
+// The same for size bytes that are already decoded.
+int zipOpenFromMemory(const unsigned char* bytes, uint32_t size, ZipArchive** handle);
+
+// With *index == -1 stores the entry count in *index; otherwise positions the archive on
+// that entry. Returns kZipOk, kZipNoEntry, kZipDamaged, kZipUnsupported or kZipBadHandle.
+int zipLocateEntry(ZipArchive* handle, int32_t* index);
+
+// Extracts the positioned entry into a new malloc'd buffer, stored in *out as soon as it is
+// allocated and before any data is read: the entry's bytes (as far as they could be read),
+// then zeros, always ending in a zero byte. The buffer is never larger than what the entry's
+// data can produce, plus one. *out is left alone when the entry fails before that point.
+// Afterwards no entry is positioned. Returns kZipOk or the code of the failure.
+int zipExtractCurrent(ZipArchive* handle, char** out);
+
+// Ends the extraction of the current entry, if any; afterwards no entry is positioned.
+int zipCloseCurrent(ZipArchive* handle);
+
+// Closes the current entry and releases the archive; the handle is invalid afterwards.
+int zipClose(ZipArchive* handle);
