@@ -203,7 +203,8 @@ int readEntry(const ZipArchive& zip, const CentralRecord& record, uint64_t dataS
             ended = rc == Z_STREAM_END;
         } else {
             made = std::min(inputLeft, space);
-            std::memcpy(out + *produced, input, made);
+            // A stored entry without data has no input block at all.
+            if (made != 0) std::memcpy(out + *produced, input, made);
             input += made;
             inputLeft -= made;
             *produced += made;
