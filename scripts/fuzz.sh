@@ -5,7 +5,8 @@
 #   scripts/fuzz.sh                          every target for its fixed CI input count
 #   scripts/fuzz.sh --time 600 [TARGET...]   each target (default: all) for 600 seconds
 #   scripts/fuzz.sh --runs 100000 [TARGET...] each target for 100000 inputs
-# Options: --seed N (default 1), --parallel N (targets run at once; default nproc).
+# Options: --seed N (default 1), --parallel N (targets run at once, and build jobs;
+# default nproc).
 # Targets: soap_plain soap_compressed data_plain data_compressed base64 zip.
 # Seeds come from fuzz/corpus/TARGET/; inputs that reach new code collect in
 # build-fuzz/corpus/TARGET/ and seed later runs. A finding leaves its reproducer in
@@ -41,7 +42,7 @@ mkdir -p $build/artifacts $build/logs
 CC=clang CXX=clang++ cmake -S . -B $build -DVAVEZOVA_FUZZ=ON -DVAVEZOVA_WERROR=ON \
   -DVAVEZOVA_TESTS=OFF -DVAVEZOVA_BENCH=OFF >$build/logs/configure.log 2>&1 \
   || { cat $build/logs/configure.log; exit 1; }
-cmake --build $build --target fuzzers -j"$(nproc)"
+cmake --build $build --target fuzzers -j"$parallel"
 
 # Runs one target; its log ends with libFuzzer's final statistics.
 run_target() {
