@@ -48,29 +48,106 @@ inline bool mayHoldSkipped(uint64_t word) {
     return ((word - kOnes * 33) & ~word & (kOnes * 0x80)) != 0;
 }
 
-// Copies the characters of text that are not skipped to out; returns how many. out must
-// have room for length bytes.
-uint32_t keepUnskipped(const unsigned char* text, uint32_t length, unsigned char* out) {
-    uint32_t kept = 0;
+void joinValues(unsigned char* bytes, const unsigned char* values) {
+    bytes[0] = static_cast<unsigned char>((values[0] << 2) | ((values[1] >> 4) & 0x03));
+    bytes[1] = static_cast<unsigned char>((values[1] << 4) | ((values[2] >> 2) & 0x0F));
+    bytes[2] = static_cast<unsigned char>((values[2] << 6) | (values[3] & 0x3F));
+}
+
+// Writes the eight bytes of word at out, most significant first.
+inline void storeBigEndian(unsigned char* out, uint64_t word) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    word = __builtin_bswap64(word);
+#elif !defined(__BYTE_ORDER__) || __BYTE_ORDER__ != __ORDER_BIG_ENDIAN__
+#error "unknown byte order"
+#endif
+    std::memcpy(out, &word, 8);
+}
+
+// Decodes one group of four characters to out (three bytes written); returns the bytes it
+// carries. "=" in the third and fourth place counts as 0, elsewhere a mark joins as it is;
+// only the characters other than "=" carry.
+unsigned decodeGroupOfFour(const unsigned char* in, unsigned char* out) {
+    const uint32_t bits = kPlace0[in[0]] | kPlace1[in[1]] | kPlace2[in[2]] | kPlace3[in[3]];
+    if (bits < kNotAValue) {
+        out[0] = static_cast<unsigned char>(bits >> 16);
+        out[1] = static_cast<unsigned char>(bits >> 8);
+        out[2] = static_cast<unsigned char>(bits);
+        return 3;
+    }
+    unsigned char values[4];
+    unsigned carried = 0;
+    for (unsigned p = 0; p < 4; ++p) {
+        const unsigned char v = kDecode[in[p]];
+        values[p] = (v == kPadMark && p >= 2) ? 0 : v;
+        carried += v != kPadMark;
+    }
+    joinValues(out, values);
+    return 6 * carried / 8;
+}
+
+// One to three characters left over: missing places and every "=" count as 0. Returns
+// the bytes they carry.
+unsigned decodeLastGroup(const unsigned char* in, unsigned count, unsigned char* out) {
+    unsigned char values[4] = {0, 0, 0, 0};
+    unsigned carried = 0;
+    for (unsigned p = 0; p < count; ++p) {
+        const unsigned char v = kDecode[in[p]];
+        values[p] = v == kPadMark ? 0 : v;
+        carried += v != kPadMark;
+    }
+    joinValues(out, values);
+    return 6 * carried / 8;
+}
+
+struct Filtered {
+    uint32_t kept;     // characters kept
+    uint32_t decoded;  // bytes decoded from them
+};
+
+// Copies the characters of text that are not skipped to kept and, when out is given,
+// decodes them in the same pass: the result is that of filtering everything first and
+// then decoding the kept text in groups of four. kept needs room for length bytes, out
+// for length bytes too (it writes up to two bytes past the decoded data).
+Filtered filterAndDecode(const unsigned char* text, uint32_t length, unsigned char* kept,
+                         unsigned char* out) {
+    uint32_t k = 0;
+    uint32_t size = 0;
     uint32_t i = 0;
-    for (; length - i >= 8; i += 8) {
-        uint64_t word;
-        std::memcpy(&word, text + i, 8);
-        if (!mayHoldSkipped(word)) {
-            std::memcpy(out + kept, &word, 8);
-            kept += 8;
-            continue;
+    while (i < length) {
+        // On a group boundary, eight characters without a skipped one are kept as a word
+        // and, when all are alphabet characters, decoded as two groups into six bytes.
+        if (k % 4 == 0 && length - i >= 8) {
+            uint64_t word;
+            std::memcpy(&word, text + i, 8);
+            if (!mayHoldSkipped(word)) {
+                if (!out) {
+                    std::memcpy(kept + k, &word, 8);
+                    k += 8;
+                    i += 8;
+                    continue;
+                }
+                const uint64_t a = kPlace0[text[i]] | kPlace1[text[i + 1]] |
+                                   kPlace2[text[i + 2]] | kPlace3[text[i + 3]];
+                const uint64_t b = kPlace0[text[i + 4]] | kPlace1[text[i + 5]] |
+                                   kPlace2[text[i + 6]] | kPlace3[text[i + 7]];
+                if ((a | b) < kNotAValue) {
+                    std::memcpy(kept + k, &word, 8);
+                    storeBigEndian(out + size, a << 40 | b << 16);
+                    k += 8;
+                    i += 8;
+                    size += 6;
+                    continue;
+                }
+            }
         }
-        for (uint32_t j = i; j < i + 8; ++j) {
-            out[kept] = text[j];
-            kept += !isSkipped(text[j]);
-        }
+        const unsigned char c = text[i++];
+        if (isSkipped(c)) continue;
+        kept[k++] = c;
+        if (out && k % 4 == 0) size += decodeGroupOfFour(kept + k - 4, out + size);
     }
-    for (; i < length; ++i) {
-        out[kept] = text[i];
-        kept += !isSkipped(text[i]);
-    }
-    return kept;
+    if (out && k % 4 != 0) size += decodeLastGroup(kept + k - k % 4, k % 4, out + size);
+    return {k, size};
 }
 
 uint32_t checkedCount(size_t n) {
@@ -142,50 +219,15 @@ void CBase64Coder::DecodeString(const char* text) {
 }
 
 void CBase64Coder::Decode(const char* text, uint32_t length) {
-    LoadEncoded(text, length);
+    m_encoded.grow(length);
     m_plain.grow(length);
-    const unsigned char* in = m_encoded.data;
-    const uint32_t kept = m_encoded.size;
-    unsigned char* out = m_plain.data;
-    uint32_t size = 0;
-    uint32_t i = 0;
-    for (; kept - i >= 4; i += 4) {
-        const uint32_t bits =
-            kPlace0[in[i]] | kPlace1[in[i + 1]] | kPlace2[in[i + 2]] | kPlace3[in[i + 3]];
-        if (bits < kNotAValue) {
-            out[size] = static_cast<unsigned char>(bits >> 16);
-            out[size + 1] = static_cast<unsigned char>(bits >> 8);
-            out[size + 2] = static_cast<unsigned char>(bits);
-            size += 3;
-            continue;
-        }
-        // A group with a pad or another mark: "=" in the third and fourth place counts
-        // as 0, elsewhere the mark itself joins; only the characters other than "=" carry.
-        Base64Group group{{0, 0, 0, 0}, 4};
-        unsigned carried = 0;
-        for (unsigned p = 0; p < 4; ++p) {
-            const unsigned char v = kDecode[in[i + p]];
-            group.value[p] = (v == kPadMark && p >= 2) ? 0 : v;
-            carried += v != kPadMark;
-        }
-        DecodeGroup(group, out + size);
-        size += 6 * carried / 8;
-    }
-    if (i < kept) {
-        // One to three characters left: missing places and every "=" count as 0.
-        Base64Group group{{0, 0, 0, 0}, static_cast<unsigned char>(kept - i)};
-        unsigned carried = 0;
-        for (unsigned p = 0; p < kept - i; ++p) {
-            const unsigned char v = kDecode[in[i + p]];
-            group.value[p] = v == kPadMark ? 0 : v;
-            carried += v != kPadMark;
-        }
-        DecodeGroup(group, out + size);
-        size += 6 * carried / 8;
-    }
-    m_plain.size = size;
-    // Also clears what a short last group wrote past the data.
-    m_plain.zeroFrom(size);
+    const Filtered done =
+        filterAndDecode(reinterpret_cast<const unsigned char*>(text), length, m_encoded.data, m_plain.data);
+    m_encoded.size = done.kept;
+    m_encoded.zeroFrom(done.kept);
+    m_plain.size = done.decoded;
+    // Also clears what the last group wrote past the data.
+    m_plain.zeroFrom(done.decoded);
 }
 
 const unsigned char* CBase64Coder::GetPlainData() const { return m_plain.data; }
@@ -211,8 +253,7 @@ void CBase64Coder::LoadEncoded(const char* text, uint32_t length) {
     // Same result as zeroing the whole buffer first, without writing the kept part twice.
     m_encoded.grow(length);
     m_encoded.size =
-        length ? keepUnskipped(reinterpret_cast<const unsigned char*>(text), length, m_encoded.data)
-               : 0;
+        filterAndDecode(reinterpret_cast<const unsigned char*>(text), length, m_encoded.data, nullptr).kept;
     m_encoded.zeroFrom(m_encoded.size);
 }
 
@@ -243,9 +284,7 @@ void CBase64Coder::SplitGroup(unsigned char* values, const unsigned char* bytes)
 }
 
 void CBase64Coder::JoinGroup(unsigned char* bytes, const unsigned char* values) const {
-    bytes[0] = static_cast<unsigned char>((values[0] << 2) | ((values[1] >> 4) & 0x03));
-    bytes[1] = static_cast<unsigned char>((values[1] << 4) | ((values[2] >> 2) & 0x0F));
-    bytes[2] = static_cast<unsigned char>((values[2] << 6) | (values[3] & 0x3F));
+    joinValues(bytes, values);
 }
 
 bool CBase64Coder::IsSkippedChar(unsigned char c) const { return isSkipped(c); }

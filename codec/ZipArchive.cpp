@@ -24,7 +24,7 @@ constexpr uint64_t kCentralFixedSize = 46;
 constexpr uint64_t kLocalExtraLengthOffset = 28;
 constexpr uint32_t kEndSearchLimit = 0xFFFF;
 constexpr uint64_t kNameCheckedBytes = 259;
-constexpr uint32_t kInputChunk = 16384;
+constexpr uint64_t kInputChunk = 16384;
 constexpr uint16_t kStored = 0;
 constexpr uint16_t kDeflated = 8;
 
@@ -161,28 +161,32 @@ private:
     bool m_started = false;
 };
 
-// Runs the read loop of one entry into out (room for `capacity` bytes), taking input in
-// chunks of at most kInputChunk bytes straight from the archive copy. Stops when the
-// deflate stream ends, when the entry's uncompressed size has been produced, or (stored)
-// when its input is used up. Returns the result code; *produced tells how far out is filled.
+// Reads one entry into out (room for `capacity` bytes) and returns the result code;
+// *produced tells how far out is filled. The entry's data is handed over at once, straight
+// from the archive copy, in place of 16 KiB chunks: inflate produces the same bytes however
+// its input is split, and `owed` keeps the chunked reading's account of compressed bytes
+// still to come, so that data running out ends the entry exactly as it would there (past
+// the end if a chunk was still owed, else an inflate error). Stops when the deflate stream
+// ends, when the entry's uncompressed size has been produced, or (stored) when its input
+// is used up.
 int readEntry(const ZipArchive& zip, const CentralRecord& record, uint64_t dataStart,
               RawInflater* inflater, unsigned char* out, uint64_t capacity, uint64_t* produced) {
-    uint32_t compressedLeft = record.compressedSize;
-    uint32_t uncompressedLeft = record.uncompressedSize;
-    uint64_t readPosition = dataStart;
+    const uint64_t present = dataStart < zip.size ? zip.size - dataStart : 0;
+    const auto readable = static_cast<uint32_t>(std::min<uint64_t>(record.compressedSize, present));
+    uint64_t owed = record.compressedSize;
+    bool handedOver = false;
     const unsigned char* input = nullptr;
     uint32_t inputLeft = 0;
+    uint32_t uncompressedLeft = record.uncompressedSize;
     *produced = 0;
     while (uncompressedLeft > 0) {
-        if (inputLeft == 0 && compressedLeft > 0) {
-            const uint32_t chunk = std::min(kInputChunk, compressedLeft);
-            const uint64_t present = readPosition < zip.size ? zip.size - readPosition : 0;
-            const auto got = static_cast<uint32_t>(std::min<uint64_t>(chunk, present));
-            if (got == 0) return kZipPastEnd;
-            input = zip.bytes.get() + readPosition;
-            inputLeft = got;
-            readPosition += got;
-            compressedLeft -= chunk;
+        if (inputLeft == 0 && owed > 0) {
+            if (handedOver || readable == 0) return kZipPastEnd;
+            input = zip.bytes.get() + dataStart;
+            inputLeft = readable;
+            const uint64_t chunksRead = (uint64_t{readable} + kInputChunk - 1) / kInputChunk;
+            owed -= std::min(owed, chunksRead * kInputChunk);
+            handedOver = true;
         }
         const auto space =
             static_cast<uint32_t>(std::min<uint64_t>(uncompressedLeft, capacity - *produced));
@@ -203,12 +207,11 @@ int readEntry(const ZipArchive& zip, const CentralRecord& record, uint64_t dataS
             ended = rc == Z_STREAM_END;
         } else {
             made = std::min(inputLeft, space);
-            // A stored entry without data has no input block at all.
-            if (made != 0) std::memcpy(out + *produced, input, made);
+            if (made) std::memcpy(out + *produced, input, made);
             input += made;
             inputLeft -= made;
             *produced += made;
-            ended = inputLeft == 0 && compressedLeft == 0;
+            ended = inputLeft == 0 && owed == 0;
         }
         uncompressedLeft -= made;
         if (ended) break;

@@ -54,6 +54,7 @@ void describeParseError(const XMLCh* message)
 
 QVXmlStreamParser::QVXmlStreamParser()
 {
+    bool platformUp = true;
     {
         std::lock_guard<std::mutex> lock(platformMutex());
         try {
@@ -61,10 +62,13 @@ QVXmlStreamParser::QVXmlStreamParser()
         } catch (const XMLException& e) {
             std::fprintf(stderr, "Error during Xerces-c Initialization.\n");
             writeTranscoded("  Exception message:%s\n", e.getMessage());
+            platformUp = false;
         }
     }
-    mParser = new NoDoctypeDOMParser;
     mReporter = new QVXmlErrorReporter;
+    // Without a platform no DOM parser can be made; every parse then ends without a document.
+    if (!platformUp) return;
+    mParser = new NoDoctypeDOMParser;
     mSecurity.setEntityExpansionLimit(kEntityExpansionLimit);
 
     mParser->setErrorHandler(mReporter);
@@ -90,7 +94,7 @@ void QVXmlStreamParser::runParse(const InputSource& source) { mParser->parse(sou
 
 void QVXmlStreamParser::parseBuffer(const char* text, const XMLCh* encoding)
 {
-    if (!text) return;
+    if (!text || !mParser) return;
     try {
         // The terminating NUL is the buffer's last byte.
         MemBufInputSource source(reinterpret_cast<const XMLByte*>(text), std::strlen(text) + 1, "", false,

@@ -41,7 +41,7 @@ protected:
     virtual void runParse(const xercesc::InputSource& source);
 
 private:
-    xercesc::XercesDOMParser* mParser;
+    xercesc::XercesDOMParser* mParser = nullptr;  // null when the platform failed to come up
     xercesc::DOMDocument* mDocument = nullptr;
     QVXmlErrorReporter* mReporter;
     xercesc::SecurityManager mSecurity;

@@ -9,7 +9,12 @@ unsigned long QVTableEx::getHeaderCols() const { return mHeaderCols; }
 
 void QVTableEx::storeValueRowCol(unsigned long row, unsigned long col, const char* text)
 {
-    mCells[{row, col}] = text ? text : "";
+    const std::pair<unsigned long, unsigned long> key{row, col};
+    // Cells mostly come in order; appending after the last one then costs no search.
+    if (mCells.empty() || mCells.rbegin()->first < key)
+        mCells.emplace_hint(mCells.end(), key, text ? text : "");
+    else
+        mCells[key] = text ? text : "";
     mRowCount = std::max(mRowCount, row + 1);
     mColCount = std::max(mColCount, col + 1);
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <new>
@@ -158,21 +159,25 @@ TEST(Base64Coder, ReserveSizes) {
     EXPECT_EQ(base64BufferCapacity(4095), 4096u);
     EXPECT_EQ(base64BufferCapacity(4096), 8192u);
 
+    CBase64Coder fresh;
+    fresh.ReservePlain(4096);  // a new coder needs more than 4096: 8192
+    const unsigned char* first = fresh.GetPlainData();
+    EXPECT_NE(first, nullptr);
+    fresh.ReservePlain(8192);
+    EXPECT_EQ(fresh.GetPlainData(), first);
+
     CBase64Coder coder;
     coder.ReservePlain(4095);  // capacity 4096
-    EXPECT_NE(coder.GetPlainData(), nullptr);
+    const unsigned char* buffer = coder.GetPlainData();
+    ASSERT_NE(buffer, nullptr);
     coder.LoadPlain(reinterpret_cast<const unsigned char*>("abc"), 3);
-    coder.ReservePlain(4096);  // needs more than 4096: grows to 8192
-    const unsigned char* large = coder.GetPlainData();
-    EXPECT_NE(large, nullptr);
+    coder.ReservePlain(4096);  // a capacity equal to the request is enough
+    EXPECT_EQ(coder.GetPlainData(), buffer);
     coder.LoadPlain(reinterpret_cast<const unsigned char*>("abc"), 3);
-    coder.ReservePlain(8192);  // 8192 is enough: kept
-    EXPECT_EQ(coder.GetPlainData(), large);
-    coder.LoadPlain(reinterpret_cast<const unsigned char*>("abc"), 3);
-    coder.ReservePlain(10);    // the larger buffer stays, zeroed
-    EXPECT_EQ(coder.GetPlainData(), large);
+    coder.ReservePlain(10);    // the buffer stays, zeroed
+    EXPECT_EQ(coder.GetPlainData(), buffer);
     EXPECT_EQ(coder.GetPlainSize(), 0u);
-    for (int i = 0; i < 8192; ++i) ASSERT_EQ(large[i], 0) << i;
+    for (int i = 0; i < 4096; ++i) ASSERT_EQ(buffer[i], 0) << i;
 }
 
 TEST(Base64Coder, CapacityComputationNeverWraps) {
@@ -199,6 +204,65 @@ TEST(Base64Coder, UndescribableSizesFailLikeAnAllocation) {
     EXPECT_THROW(coder.Decode("", std::numeric_limits<uint32_t>::max()), std::bad_alloc);
     EXPECT_EQ(coder.GetEncodedText(), nullptr);
     EXPECT_THROW(coder.Encode(&byte, std::numeric_limits<uint32_t>::max()), std::bad_alloc);
+}
+
+// The decoding rules written out plainly: drop the skipped characters, then take groups of
+// four, the last one shorter.
+std::vector<unsigned char> referenceDecode(const std::string& text, std::string* kept) {
+    static const std::string alphabet =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    auto value = [](unsigned char c) -> unsigned char {
+        c &= 0x7F;
+        if (c == '=') return 0xFF;
+        const size_t at = alphabet.find(static_cast<char>(c));
+        return at == std::string::npos ? 0xFE : static_cast<unsigned char>(at);
+    };
+    kept->clear();
+    for (const char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        if (!((u >= 7 && u <= 13) || u == 32)) *kept += c;
+    }
+    std::vector<unsigned char> out;
+    for (size_t i = 0; i < kept->size(); i += 4) {
+        const size_t n = std::min<size_t>(4, kept->size() - i);
+        unsigned char v[4] = {0, 0, 0, 0};
+        unsigned carried = 0;
+        for (size_t p = 0; p < n; ++p) {
+            const unsigned char m = value(static_cast<unsigned char>((*kept)[i + p]));
+            v[p] = (m == 0xFF && (p >= 2 || n < 4)) ? 0 : m;
+            carried += m != 0xFF;
+        }
+        const unsigned char bytes[3] = {
+            static_cast<unsigned char>((v[0] << 2) | ((v[1] >> 4) & 0x03)),
+            static_cast<unsigned char>((v[1] << 4) | ((v[2] >> 2) & 0x0F)),
+            static_cast<unsigned char>((v[2] << 6) | (v[3] & 0x3F))};
+        out.insert(out.end(), bytes, bytes + 6 * carried / 8);
+    }
+    return out;
+}
+
+TEST(Base64Coder, MatchesTheRulesOnMixedTexts) {
+    // Long runs of alphabet characters broken by skipped characters, pads and other
+    // characters at every alignment, so that every path of the decoder is taken.
+    const std::string pieces[] = {"QUJD", "Zm9vYmFy", "+/+/", "=", "==", "\r\n", " ", "\t",
+                                  "!", "\x01", "\xD1", "\xBD", "a", "bc", "\x0B"};
+    uint32_t seed = 7;
+    auto next = [&seed] { seed = seed * 1103515245u + 12345u; return seed >> 16; };
+    for (int round = 0; round < 3000; ++round) {
+        std::string text;
+        const int count = static_cast<int>(next() % 40);
+        for (int p = 0; p < count; ++p) text += pieces[next() % 15];
+        std::string kept;
+        const auto expected = referenceDecode(text, &kept);
+        CBase64Coder coder;
+        coder.DecodeString("Zm9vYmFyZm9vYmFy");  // a used coder must not leak old bytes
+        coder.DecodeString(text.c_str());
+        ASSERT_EQ(std::vector<unsigned char>(coder.GetPlainData(), coder.GetPlainData() + coder.GetPlainSize()),
+                  expected) << round;
+        ASSERT_EQ(std::string(coder.GetEncodedText(), coder.GetEncodedSize()), kept) << round;
+        ASSERT_EQ(coder.GetPlainData()[coder.GetPlainSize()], 0) << round;
+        ASSERT_EQ(coder.GetEncodedText()[coder.GetEncodedSize()], 0) << round;
+    }
 }
 
 TEST(Base64Coder, GroupOperations) {

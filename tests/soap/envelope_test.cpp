@@ -2,6 +2,8 @@
 #include "soap/decode_quietly.h"
 #include "support/LoopbackConnectionCounter.h"
 
+#include <xercesc/util/PlatformUtils.hpp>
+
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -103,6 +105,24 @@ TEST(EnvelopeTest, RejectsDoctypesInEnvelopeAndPayload)
     };
     for (const std::string& text : texts) EXPECT_EQ(decodedResponse(text), "null\n") << text;
     EXPECT_EQ(listener.connections(), 0);
+}
+
+TEST(EnvelopeTest, CompressedPayloadWithoutArchiveGivesNull)
+{
+    const std::string text = envelope(response("getXResponse", "<getXReturn>not an archive</getXReturn>"));
+    EXPECT_EQ(decodeQuietly([&](QVSerDesSoapData& s) { return s.deserializeSoapData(text.c_str(), true); }, text),
+              "null\n");
+    EXPECT_EQ(decodeQuietly([](QVSerDesSoapData& s) { return s.deserializeData("<list/>", true); }, "bare"),
+              "null\n");
+}
+
+TEST(EnvelopeTest, WorksWhileTheHostKeepsXercesInitialised)
+{
+    xercesc::XMLPlatformUtils::Initialize();
+    const std::string text = envelope(response("getXResponse", "<getXReturn>&lt;string&gt;s&lt;/string&gt;</getXReturn>"));
+    EXPECT_EQ(decodedResponse(text), "string \"s\"\n");
+    EXPECT_EQ(decodedResponse(text), "string \"s\"\n");
+    xercesc::XMLPlatformUtils::Terminate();
 }
 
 } // namespace

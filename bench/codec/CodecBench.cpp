@@ -1,0 +1,192 @@
+// Throughput of the payload codecs on an entry of about 50 MB of XML, against their floors:
+// base64 decoding of MIME text against memcpy of the same text, and the archive extraction
+// against zlib's raw inflate of the same entry into a freshly allocated buffer.
+// Run: build/bench/codec/codec_bench [megabytes]
+#include "codec/CBase64Coder.h"
+#include "codec/ZipArchive.h"
+#include "codec/ZipPayload.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kRuns = 7;
+
+// Best wall-clock time of kRuns calls, in seconds.
+double best(const std::function<void()>& run) {
+    double fastest = 1e30;
+    for (int i = 0; i < kRuns; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        run();
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        fastest = std::min(fastest, took.count());
+    }
+    return fastest;
+}
+
+double mbPerSecond(size_t bytes, double seconds) { return bytes / seconds / 1e6; }
+
+// A table payload as the service sends it, rows of mixed words and numbers.
+std::string makeXml(size_t bytes) {
+    std::mt19937 rng(4);
+    const char* words[] = {"Library", "Model", "alpha", "beta", "gamma", "delta", "value", "name"};
+    std::string xml = "<table>";
+    while (xml.size() < bytes) {
+        xml += "<row>";
+        for (int c = 0; c < 6; ++c) {
+            xml += "<column>";
+            xml += words[rng() % 8];
+            xml += std::to_string(rng() % 100000);
+            xml += "</column>";
+        }
+        xml += "</row>\n";
+    }
+    return xml + "</table>";
+}
+
+std::string rawDeflate(const std::string& data) {
+    z_stream s{};
+    deflateInit2(&s, 6, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+    std::string out(deflateBound(&s, data.size()), '\0');
+    s.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+    s.avail_in = static_cast<uInt>(data.size());
+    s.next_out = reinterpret_cast<Bytef*>(out.data());
+    s.avail_out = static_cast<uInt>(out.size());
+    deflate(&s, Z_FINISH);
+    out.resize(s.total_out);
+    deflateEnd(&s);
+    return out;
+}
+
+void put(std::string& s, uint32_t value, int width) {
+    for (int i = 0; i < width; ++i) s += static_cast<char>(value >> (8 * i));
+}
+
+// A one-entry archive of the deflated data, as any zip tool lays it out.
+std::string makeZip(const std::string& plain, const std::string& deflated) {
+    const std::string name = "payload.xml";
+    const uint32_t crc = static_cast<uint32_t>(
+        crc32(0, reinterpret_cast<const Bytef*>(plain.data()), static_cast<uInt>(plain.size())));
+    auto header = [&](bool central) {
+        std::string h;
+        put(h, central ? 0x02014b50 : 0x04034b50, 4);
+        if (central) put(h, 20, 2);
+        put(h, 20, 2); put(h, 0, 2); put(h, 8, 2); put(h, 0, 4); put(h, crc, 4);
+        put(h, static_cast<uint32_t>(deflated.size()), 4);
+        put(h, static_cast<uint32_t>(plain.size()), 4);
+        put(h, static_cast<uint32_t>(name.size()), 2); put(h, 0, 2);
+        if (central) { put(h, 0, 2); put(h, 0, 2); put(h, 0, 2); put(h, 0, 4); put(h, 0, 4); }
+        return h + name;
+    };
+    std::string zip = header(false) + deflated;
+    const auto directory = static_cast<uint32_t>(zip.size());
+    const std::string record = header(true);
+    zip += record;
+    put(zip, 0x06054b50, 4); put(zip, 0, 2); put(zip, 0, 2); put(zip, 1, 2); put(zip, 1, 2);
+    put(zip, static_cast<uint32_t>(record.size()), 4); put(zip, directory, 4); put(zip, 0, 2);
+    return zip;
+}
+
+std::string mimeBase64(const std::string& bytes) {
+    CBase64Coder coder;
+    coder.Encode(reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<uint32_t>(bytes.size()));
+    const std::string line(coder.GetEncodedText(), coder.GetEncodedSize());
+    std::string text;
+    text.reserve(line.size() + line.size() / 38 + 2);
+    for (size_t i = 0; i < line.size(); i += 76) text.append(line, i, 76).append("\r\n");
+    return text;
+}
+
+void check(bool ok, const char* what) {
+    if (!ok) {
+        std::fprintf(stderr, "codec_bench: %s\n", what);
+        std::exit(1);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const size_t megabytes = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 50;
+    const std::string xml = makeXml(megabytes * 1000 * 1000);
+    const std::string deflated = rawDeflate(xml);
+    const std::string zip = makeZip(xml, deflated);
+    const std::string xmlText = mimeBase64(xml);
+    const std::string zipText = mimeBase64(zip);
+    std::printf("entry: %zu bytes of XML, deflated to %zu; base64 MIME text of the XML: %zu bytes\n",
+                xml.size(), deflated.size(), xmlText.size());
+
+    // Base64: output MB/s of decoding the MIME text, with a new coder each time (buffers
+    // allocated fresh, as extractZipPayload does) and with one reused coder.
+    std::vector<char> copy(xmlText.size());
+    std::memset(copy.data(), 1, copy.size());
+    const double memcpyTime = best([&] { std::memcpy(copy.data(), xmlText.data(), xmlText.size()); });
+    const double freshCopyTime = best([&] {
+        std::unique_ptr<char[]> fresh(new char[xmlText.size()]);
+        std::memcpy(fresh.get(), xmlText.data(), xmlText.size());
+        check(fresh[0] == xmlText[0], "memcpy");
+    });
+    const double freshTime = best([&] {
+        CBase64Coder coder;
+        coder.Decode(xmlText.data(), static_cast<uint32_t>(xmlText.size()));
+        check(coder.GetPlainSize() == xml.size(), "base64 size");
+    });
+    CBase64Coder reused;
+    const double reusedTime = best([&] {
+        reused.Decode(xmlText.data(), static_cast<uint32_t>(xmlText.size()));
+    });
+    check(std::memcmp(reused.GetPlainData(), xml.data(), xml.size()) == 0, "base64 bytes");
+    std::printf("memcpy of the text (touched buffer)      %8.0f MB/s of text\n", mbPerSecond(xmlText.size(), memcpyTime));
+    std::printf("memcpy of the text (new buffer)          %8.0f MB/s of text\n", mbPerSecond(xmlText.size(), freshCopyTime));
+    std::printf("base64 decode, new coder                 %8.0f MB/s of output\n", mbPerSecond(xml.size(), freshTime));
+    std::printf("base64 decode, reused coder              %8.0f MB/s of output\n", mbPerSecond(xml.size(), reusedTime));
+
+    // Extraction floor: zlib's raw inflate of the entry into a new buffer of its size + 1.
+    const double floorTime = best([&] {
+        auto* out = static_cast<Bytef*>(std::malloc(xml.size() + 1));
+        z_stream s{};
+        inflateInit2(&s, -MAX_WBITS);
+        s.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(deflated.data()));
+        s.avail_in = static_cast<uInt>(deflated.size());
+        s.next_out = out;
+        s.avail_out = static_cast<uInt>(xml.size());
+        check(inflate(&s, Z_FINISH) == Z_STREAM_END, "raw inflate");
+        out[xml.size()] = 0;
+        inflateEnd(&s);
+        std::free(out);
+    });
+    // The archive layer on the decoded archive: open (which copies it), locate, extract.
+    const double extractTime = best([&] {
+        ZipArchive* handle = nullptr;
+        check(zipOpenFromMemory(reinterpret_cast<const unsigned char*>(zip.data()),
+                                static_cast<uint32_t>(zip.size()), &handle) == kZipOk, "open");
+        int32_t index = 0;
+        check(zipLocateEntry(handle, &index) == kZipOk, "locate");
+        char* out = nullptr;
+        check(zipExtractCurrent(handle, &out) == kZipOk, "extract");
+        zipClose(handle);
+        std::free(out);
+    });
+    const double payloadTime = best([&] {
+        char* out = nullptr;
+        extractZipPayload(zipText.c_str(), &out);
+        check(out && std::memcmp(out, xml.data(), xml.size()) == 0, "extractZipPayload");
+        std::free(out);
+    });
+    std::printf("raw inflate into a new buffer (floor)    %8.0f MB/s of output\n", mbPerSecond(xml.size(), floorTime));
+    std::printf("archive extraction, base64 excluded      %8.0f MB/s of output (%.2f of the floor)\n",
+                mbPerSecond(xml.size(), extractTime), floorTime / extractTime);
+    std::printf("extractZipPayload, base64 MIME included  %8.0f MB/s of output\n", mbPerSecond(xml.size(), payloadTime));
+    return 0;
+}

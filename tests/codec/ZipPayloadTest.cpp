@@ -1,0 +1,94 @@
+// extractZipPayload on archives made by real tools (Info-ZIP zip, Python's zipfile), in
+// every base64 form a service sends: one line, MIME lines, blanks.
+#include "CodecFixtures.h"
+
+#include "codec/ZipPayload.h"
+
+#include <gtest/gtest.h>
+
+#include <malloc.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+
+namespace {
+
+using namespace codec_test;
+
+struct RealArchive {
+    const char* archive;
+    const char* payloadFixture;  // what the caller gets, from a fixture file
+    const char* payloadText;     // ... or given here; both null: nothing extracted
+};
+
+const RealArchive kRealArchives[] = {
+    {"zip_deflated.zip", "big.xml", nullptr},
+    {"zip_stored.zip", "big.xml", nullptr},
+    {"zip_stream.zip", "big.xml", nullptr},      // data descriptor after the data
+    {"zip_stream_small.zip", "small.xml", nullptr},
+    {"zip_dir.zip", "small.xml", nullptr},       // a directory entry, then the file
+    {"py_stored.zip", "small.xml", nullptr},
+    {"py_deflated.zip", "small.xml", nullptr},
+    {"py_multi.zip", "small.xml", nullptr},      // three entries: the last one wins
+    {"py_comment.zip", "small.xml", nullptr},    // a comment of 1000 bytes
+    {"py_empty_last.zip", nullptr, ""},          // the last entry is empty: a lone zero byte
+    {"py_bzip2_second.zip", "small.xml", nullptr},  // method 12 stops after the first
+    {"py_empty.zip", nullptr, nullptr},
+    {"py_bzip2_only.zip", nullptr, nullptr},
+};
+
+const std::function<std::string(const std::string&)> kForms[] = {
+    base64OneLine, base64Mime, base64WithBlanks};
+
+TEST(ZipPayload, RealArchivesInEveryBase64Form) {
+    for (const auto& c : kRealArchives) {
+        const std::string zip = readFixture(c.archive);
+        for (const auto& form : kForms) {
+            const Buffer out = extract(form(zip).c_str());
+            if (!c.payloadFixture && !c.payloadText) {
+                EXPECT_EQ(out, nullptr) << c.archive;
+                continue;
+            }
+            const std::string expected = c.payloadFixture ? readFixture(c.payloadFixture) : c.payloadText;
+            ASSERT_NE(out, nullptr) << c.archive;
+            EXPECT_EQ(std::string(out.get()), expected) << c.archive;
+            // Sized from the central directory: the entry's bytes and one zero byte.
+            EXPECT_GE(malloc_usable_size(out.get()), expected.size() + 1) << c.archive;
+            EXPECT_EQ(out.get()[expected.size()], '\0') << c.archive;
+        }
+    }
+}
+
+TEST(ZipPayload, MimeTextWrittenByPython) {
+    const Buffer out = extract(readFixture("zip_deflated.mime.b64").c_str());
+    ASSERT_NE(out, nullptr);
+    EXPECT_EQ(std::string(out.get()), readFixture("big.xml"));
+}
+
+TEST(ZipPayload, ManyEntriesAreExtractedInLinearTime) {
+    // 65,535 entries: restarting the walk at the first record for each of them would take
+    // about 2 x 10^9 record reads.
+    const Buffer out = extractBytes(readFixture("py_many.zip"));
+    ASSERT_NE(out, nullptr);
+    EXPECT_STREQ(out.get(), "<string>last</string>");
+}
+
+TEST(ZipPayload, TextsWithoutAnArchiveExtractNothing) {
+    const char* const texts[] = {nullptr, "", "   \r\n", "not base64 at all!", "UEsFBg"};
+    for (const char* text : texts) EXPECT_EQ(extract(text), nullptr) << (text ? text : "(null)");
+}
+
+TEST(ZipPayload, CallersBufferIsKeptOrReplacedButNeverFreed) {
+    char callers[] = "caller's";
+    char* out = callers;
+    EXPECT_EQ(extractZipPayload("garbage", &out), 0);
+    EXPECT_EQ(out, callers);
+    EXPECT_EQ(extractZipPayload(base64OneLine(readFixture("py_multi.zip")).c_str(), &out), 0);
+    ASSERT_NE(out, callers);
+    EXPECT_STREQ(out, readFixture("small.xml").c_str());
+    std::free(out);
+    EXPECT_STREQ(callers, "caller's");
+}
+
+}  // namespace
