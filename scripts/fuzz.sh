@@ -17,8 +17,8 @@ cd "$(dirname "$0")/.."
 
 # Inputs per target in CI: about a minute each with two targets at once on two cores.
 declare -A ci_runs=(
-  [soap_plain]=60000 [soap_compressed]=60000 [data_plain]=60000
-  [data_compressed]=60000 [base64]=2000000 [zip]=400000
+  [soap_plain]=150000 [soap_compressed]=150000 [data_plain]=180000
+  [data_compressed]=300000 [base64]=1300000 [zip]=1600000
 )
 all_targets=(soap_plain soap_compressed data_plain data_compressed base64 zip)
 
