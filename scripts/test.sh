@@ -42,6 +42,7 @@ export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
 
 for stage in "${stages[@]}"; do
   echo "== stage: $stage"
+  started=$SECONDS
   case $stage in
     plain) configure_and_build build
            run_ctest build ;;
@@ -54,4 +55,5 @@ for stage in "${stages[@]}"; do
            run_memcheck build -L 'decode|codec' -LE timing ;;
     *) echo "unknown stage: $stage" >&2; exit 2 ;;
   esac
+  echo "== stage: $stage done in $((SECONDS - started)) s"
 done
