@@ -6,7 +6,7 @@
 #   scripts/fuzz.sh --time 600 [TARGET...]   each target (default: all) for 600 seconds
 #   scripts/fuzz.sh --runs 100000 [TARGET...] each target for 100000 inputs
 # Options: --seed N (default 1), --parallel N (targets run at once, and build jobs;
-# default nproc).
+# default nproc); anything after -- goes to every fuzzer (e.g. -- -max_len=65536).
 # Targets: soap_plain soap_compressed data_plain data_compressed base64 zip.
 # Seeds come from fuzz/corpus/TARGET/; inputs that reach new code collect in
 # build-fuzz/corpus/TARGET/ and seed later runs. A finding leaves its reproducer in
@@ -22,14 +22,15 @@ declare -A ci_runs=(
 )
 all_targets=(soap_plain soap_compressed data_plain data_compressed base64 zip)
 
-mode=ci amount=0 seed=1 parallel=$(nproc) targets=()
+mode=ci amount=0 seed=1 parallel=$(nproc) targets=() extra=()
 while [ $# -gt 0 ]; do
   case $1 in
     --time) mode=time amount=$2; shift 2 ;;
     --runs) mode=runs amount=$2; shift 2 ;;
     --seed) seed=$2; shift 2 ;;
     --parallel) parallel=$2; shift 2 ;;
-    -h|--help) sed -n '2,14p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    --) shift; extra=("$@"); break ;;
+    -h|--help) sed -n '2,15p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     -*) echo "fuzz.sh: unknown option $1" >&2; exit 2 ;;
     *) [ -n "${ci_runs[$1]+x}" ] || { echo "fuzz.sh: unknown target $1" >&2; exit 2; }
        targets+=("$1"); shift ;;
@@ -56,7 +57,7 @@ run_target() {
   local start=$SECONDS status=ok
   $build/fuzz/fuzz_$t $build/corpus/$t fuzz/corpus/$t "$limit" -seed="$seed" \
     -dict=$build/fuzz/$t.dict -timeout=10 -rss_limit_mb=2048 -malloc_limit_mb=512 \
-    -artifact_prefix=$build/artifacts/$t- -print_final_stats=1 \
+    -artifact_prefix=$build/artifacts/$t- -print_final_stats=1 "${extra[@]}" \
     >$build/logs/$t.log 2>&1 || status=FAILED
   local inputs
   inputs=$(sed -n 's/^stat::number_of_executed_units: *//p' $build/logs/$t.log)
