@@ -41,6 +41,9 @@ PAYLOADS = {
     "nested": '<list><map><name>t</name><value><tree name="n"><object><table headerRows="0" headerCols="0">'
               '<row number="2"><column number="4">c</column></row></table></object></tree></value></map>'
               "<string/></list>",
+    "deep-lists": "<list>" * 300 + "<string>deep</string>" + "</list>" * 300,
+    "doctype-entities": '<!DOCTYPE string [<!ENTITY a "aaaa"><!ENTITY b "&a;&a;&a;">]>'
+                        "<string>&b;</string>",
 }
 
 
