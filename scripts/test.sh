@@ -3,14 +3,16 @@
 #   scripts/test.sh            all stages
 #   scripts/test.sh plain asan only the stages named
 # Stages: plain (warnings as errors), asan (AddressSanitizer and UndefinedBehaviorSanitizer
-# over the whole suite), tsan (ThreadSanitizer over the concurrency tests).
+# over the whole suite), tsan (ThreadSanitizer over the concurrency tests), fuzz (every
+# fuzz target for a fixed number of inputs, scripts/fuzz.sh), valgrind (memcheck over the
+# decoding and codec tests, timing tests left out; any error or definite leak fails).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/bootstrap.sh
 
 jobs=$(nproc)
 stages=("$@")
-[ ${#stages[@]} -gt 0 ] || stages=(plain asan tsan)
+[ ${#stages[@]} -gt 0 ] || stages=(plain asan tsan fuzz valgrind)
 
 configure_and_build() {
   local dir=$1; shift
@@ -24,12 +26,23 @@ run_ctest() {
   ctest --test-dir "$dir" --output-on-failure -j"$jobs" --timeout 600 "$@"
 }
 
+# Each test under valgrind memcheck; on failure, the memcheck logs that report errors.
+run_memcheck() {
+  local dir=$1; shift
+  rm -f "$dir"/Testing/Temporary/MemoryChecker.*.log
+  run_ctest "$dir" -T memcheck "$@" \
+    --overwrite MemoryCheckCommand="$(command -v valgrind)" \
+    --overwrite MemoryCheckCommandOptions="--error-exitcode=99 --leak-check=full --errors-for-leak-kinds=definite --num-callers=30" \
+    || { grep -l -E 'ERROR SUMMARY: [1-9]' "$dir"/Testing/Temporary/MemoryChecker.*.log | xargs -r cat; return 1; }
+}
+
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
 
 for stage in "${stages[@]}"; do
   echo "== stage: $stage"
+  started=$SECONDS
   case $stage in
     plain) configure_and_build build
            run_ctest build ;;
@@ -37,6 +50,10 @@ for stage in "${stages[@]}"; do
            run_ctest build-asan ;;
     tsan)  configure_and_build build-tsan -DVAVEZOVA_SANITIZE=thread -DVAVEZOVA_BENCH=OFF
            run_ctest build-tsan -L tsan ;;
+    fuzz)  scripts/fuzz.sh ;;
+    valgrind) configure_and_build build
+           run_memcheck build -L 'decode|codec' -LE timing ;;
     *) echo "unknown stage: $stage" >&2; exit 2 ;;
   esac
+  echo "== stage: $stage done in $((SECONDS - started)) s"
 done

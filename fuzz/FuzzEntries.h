@@ -1,0 +1,25 @@
+#pragma once
+
+// The library's entry points for outside input, each as a function of raw bytes: the fuzz
+// targets call them, and the regression tests replay saved findings through them.
+//
+//   soap_plain       a SOAP response through deserializeSoapData, payloads as XML
+//   soap_compressed  the same, payloads as base64 ZIP texts
+//   data_plain       a payload XML through deserializeData
+//   data_compressed  a ZIP archive, as its base64 text, through deserializeData
+//   base64           any text decoded by CBase64Coder; any bytes encoded and decoded back
+//   zip              a ZIP archive, as its base64 text, through extractZipPayload
+//
+// Each entry renders every object tree it gets (so that every node is visited), releases
+// all it was given, and traps on a broken invariant of its own (sizes, round trips), so
+// that a sanitizer, valgrind or the fuzzer reports any fault. Entries keep no state; they
+// are called from one thread at a time.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+using FuzzEntry = void (*)(const std::uint8_t* data, std::size_t size);
+
+// The entry named name, or null when there is none by that name.
+FuzzEntry fuzzEntry(const std::string& name);
