@@ -16,8 +16,9 @@ stages=("$@")
 
 configure_and_build() {
   local dir=$1; shift
-  cmake -S . -B "$dir" -DVAVEZOVA_WERROR=ON "$@" >"$dir.configure.log" 2>&1 \
-    || { cat "$dir.configure.log"; return 1; }
+  mkdir -p "$dir"
+  cmake -S . -B "$dir" -DVAVEZOVA_WERROR=ON "$@" >"$dir/configure.log" 2>&1 \
+    || { cat "$dir/configure.log"; return 1; }
   cmake --build "$dir" -j"$jobs"
 }
 
