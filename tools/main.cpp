@@ -41,8 +41,7 @@ int fail(ExitStatus status, const std::string& message)
 void printObject(const QKObject* object, bool json)
 {
     if (json) {
-        std::cout << objectToJson(object).dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace)
-                  << '\n';
+        std::cout << objectToJson(object) << '\n';
     } else {
         std::cout << renderObjectText(object);
     }
