@@ -13,15 +13,19 @@
 
 #include <CLI/CLI.hpp>
 
+#include <xercesc/util/OutOfMemoryException.hpp>
+
+#include <cstdio>
 #include <exception>
 #include <iostream>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 
 namespace {
 
-enum ExitStatus { Success = 0, NothingDecoded = 1, UsageError = 2 };
+enum ExitStatus { Success = 0, NothingDecoded = 1, UsageError = 2, StoppedByError = 3 };
 
 struct Options {
     std::string url;
@@ -36,6 +40,14 @@ int fail(ExitStatus status, const std::string& message)
 {
     std::cerr << "vavezova: " << message << '\n';
     return status;
+}
+
+// The library passes on running out of memory, as std::bad_alloc from its own allocations
+// and as Xerces-C's OutOfMemoryException from the parser's; the line needs no memory.
+int failOutOfMemory()
+{
+    std::fputs("vavezova: out of memory\n", stderr);
+    return StoppedByError;
 }
 
 void printObject(const QKObject* object, bool json)
@@ -179,8 +191,14 @@ int main(int argc, char** argv)
             return runDecode(options);
         }
         return post->parsed() ? runPost(options) : runCall(options);
+    } catch (const std::bad_alloc&) {
+        return failOutOfMemory();
+    } catch (const xercesc::OutOfMemoryException&) {
+        return failOutOfMemory();
     } catch (const std::exception& error) {
-        // The library passes on exceptions of the host library and of allocation.
-        return fail(NothingDecoded, std::string("stopped by an error: ") + error.what());
+        return fail(StoppedByError, std::string("stopped by an error: ") + error.what());
+    } catch (...) {
+        std::fputs("vavezova: stopped by an error of an unknown kind\n", stderr);
+        return StoppedByError;
     }
 }
