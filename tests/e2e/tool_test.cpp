@@ -113,6 +113,40 @@ TEST_P(ToolOfflineTest, Runs)
 INSTANTIATE_TEST_SUITE_P(Cases, ToolOfflineTest, ::testing::ValuesIn(kOfflineCases),
     [](const ::testing::TestParamInfo<ToolCase>& info) { return std::string(info.param.name); });
 
+// Every kind of object, empty containers and escapes included, as JSON with its members
+// in the documented order.
+TEST(ToolJsonTest, EveryKindInOrder)
+{
+    const std::string folder = makeTemporaryFolder("vavezova-json-");
+    const std::string file = folder + "/payload.xml";
+    std::ofstream(file, std::ios::binary)
+        << "<list><string>a\"b\\c&#9;\xc3\xa9</string><list/><map/>"
+           "<map><name>z</name><value><string>1</string></value><name>a</name><value/></map>"
+           "<tree name=\"root\"><tree name=\"leaf\"/><object><string>o</string></object></tree>"
+           "<table headerRows=\"1\" headerCols=\"2\"><row number=\"1\"><column number=\"3\">c</column>"
+           "</row><row number=\"0\"><column number=\"0\">h</column></row></table><unknown/></list>";
+    const CommandResult result = runCommand(kTool, {"decode", "--payload", "--json", file});
+    std::filesystem::remove_all(folder);
+
+    ASSERT_EQ(result.exitStatus, 0) << result.err;
+    EXPECT_EQ(nlohmann::ordered_json::parse(result.out), nlohmann::ordered_json::parse(R"({
+        "kind": "list",
+        "items": [
+            {"kind": "string", "text": "a\"b\\c\t\u00e9"},
+            {"kind": "list", "items": []},
+            {"kind": "map", "entries": {}},
+            {"kind": "map", "entries": {"a": {"kind": "string", "text": ""}, "z": {"kind": "string", "text": "1"}}},
+            {"kind": "tree", "name": "root", "object": {"kind": "string", "text": "o"},
+             "children": [{"kind": "tree", "name": "leaf", "object": null, "children": []}]},
+            {"kind": "table", "rows": 2, "cols": 4, "headerRows": 1, "headerCols": 2,
+             "cells": [{"row": 0, "col": 0, "text": "h"}, {"row": 1, "col": 3, "text": "c"}]},
+            null
+        ]})"));
+    // Indented by two blanks, one member or item a line.
+    const std::string start = "{\n  \"kind\": \"list\",\n  \"items\": [\n    {\n      \"kind\": \"string\",\n";
+    EXPECT_EQ(result.out.substr(0, start.size()), start);
+}
+
 // A response the library decodes to null, and the one line that says why.
 struct UndecodedCase {
     const char* name;
