@@ -259,7 +259,7 @@ TEST(ToolOutOfMemoryTest, EndsWithOneLineAndStatus3)
     {
         std::ofstream out(large, std::ios::binary);
         out << "<list>";
-        for (int i = 0; i < 400000; ++i) out << "<string>abcdefgh</string>";
+        for (int i = 0; i < 1000000; ++i) out << "<string>abcdefgh</string>";
         out << "</list>";
     }
     const auto capped = [](const std::string& file) {
