@@ -25,7 +25,8 @@
 
 namespace {
 
-enum ExitStatus { Success = 0, NothingDecoded = 1, UsageError = 2, StoppedByError = 3 };
+// An exception that stops the work counts as nothing decoded or received.
+enum ExitStatus { Success = 0, NothingDecoded = 1, UsageError = 2 };
 
 struct Options {
     std::string url;
@@ -47,7 +48,7 @@ int fail(ExitStatus status, const std::string& message)
 int failOutOfMemory()
 {
     std::fputs("vavezova: out of memory\n", stderr);
-    return StoppedByError;
+    return NothingDecoded;
 }
 
 void printObject(const QKObject* object, bool json)
@@ -196,9 +197,9 @@ int main(int argc, char** argv)
     } catch (const xercesc::OutOfMemoryException&) {
         return failOutOfMemory();
     } catch (const std::exception& error) {
-        return fail(StoppedByError, std::string("stopped by an error: ") + error.what());
+        return fail(NothingDecoded, std::string("stopped by an error: ") + error.what());
     } catch (...) {
         std::fputs("vavezova: stopped by an error of an unknown kind\n", stderr);
-        return StoppedByError;
+        return NothingDecoded;
     }
 }
