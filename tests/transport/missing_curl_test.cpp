@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 
 using test_support::RecordingListener;
@@ -62,6 +63,43 @@ TEST_F(MissingCurlTest, NoLibraryDeliversNullWithoutATransfer)
     EXPECT_EQ(delivery.id, 9);
     EXPECT_TRUE(delivery.null);
     EXPECT_TRUE(server.requests().empty());
+}
+
+// A missing library is looked for once per transport, at its construction, and never
+// again by the lookups that follow; a library once loaded is not loaded again.
+TEST_F(MissingCurlTest, OneLoadAttemptPerTransportWhileTheLibraryIsMissing)
+{
+    struct Case {
+        const char* name;
+        const char* fileName;
+        int attemptsForTheFirst;
+        int attemptsForEachOther;
+    } cases[] = {
+        {"missing", "libvavezova-absent-curl.so.4", 1, 1},
+        {"present", STUB_CURL_NO_SLIST, 1, 0},
+    };
+    const int kRequests = 21;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        curl_library::useFileNameForTesting(c.fileName);
+        const int before = curl_library::loadAttemptsForTesting();
+        {
+            QVCurlTransport transport(server.url().c_str());
+            transport.setUrl("127.0.0.1", "1", "/again");
+            char* response = nullptr;
+            transport.perform("<q/>", &response);
+            std::free(response);
+        }
+        EXPECT_EQ(curl_library::loadAttemptsForTesting() - before, c.attemptsForTheFirst);
+
+        RecordingListener listener;
+        QVHttpRequestManager manager(server.url().c_str(), &listener);
+        const int beforeRequests = curl_library::loadAttemptsForTesting();
+        for (int id = 0; id < kRequests; ++id) manager.sendRequest(id, "<q/>");
+        EXPECT_TRUE(listener.waitForCount(kRequests, 20000));
+        EXPECT_TRUE(test_support::waitForWorkersToEnd(manager));
+        EXPECT_EQ(curl_library::loadAttemptsForTesting() - beforeRequests, kRequests * c.attemptsForEachOther);
+    }
 }
 
 TEST_F(MissingCurlTest, WithoutSetoptNothingIsSetButPerformStillRuns)
