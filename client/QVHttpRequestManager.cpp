@@ -42,7 +42,7 @@ QVHttpRequestManager::QVHttpRequestManager(const char* host, const char* port, c
 }
 
 QVHttpRequestManager::QVHttpRequestManager(const QVHttpRequestManager& other)
-    : mState(new State(other.mState->address, other.mState->table->listener()))
+    : mState(new State(other.mState->address(), other.mState->table->listener()))
 {
 }
 
@@ -50,7 +50,7 @@ QVHttpRequestManager& QVHttpRequestManager::operator=(const QVHttpRequestManager
 {
     if (this == &other) return *this;
     mState->table->setListener(other.mState->table->listener());
-    mState->address = other.mState->address;
+    mState->setAddress(other.mState->address());
     mState->table->clear();
     return *this;
 }
@@ -68,7 +68,7 @@ void QVHttpRequestManager::sendRequest(int id, const char* text)
     // A request that cannot be set up is dropped without a trace: nothing is entered for it.
     try {
         std::shared_ptr<QVHttpRequestWorker> worker =
-            std::make_shared<QVHttpRequestWorker>(mState->table, id, text, mState->address);
+            std::make_shared<QVHttpRequestWorker>(mState->table, id, text, mState->address());
         std::unique_ptr<std::shared_ptr<QVHttpRequestWorker>> threadHold(
             new std::shared_ptr<QVHttpRequestWorker>(worker));
         mState->table->enter(id, worker);
