@@ -2,6 +2,7 @@
 
 #include "client/ManagerState.h"
 #include "client/QVHttpRequestWorker.h"
+#include "platform/platform.h"
 
 #include <vavezova/QVThread.h>
 
@@ -19,9 +20,12 @@ std::string joinAddress(const char* host, const char* port, const char* path)
     return address;
 }
 
-// The worker's thread: its hold on the worker goes when the request has ended.
+// The worker's thread: its hold on the worker goes when the request has ended. A write to
+// a connection that the server has closed must end the transfer with an error, never with
+// a signal to the host: SIGPIPE is blocked for this thread (and the threads it starts).
 void* runWorker(void* arg)
 {
+    platform::blockPipeSignalInThisThread();
     std::unique_ptr<std::shared_ptr<QVHttpRequestWorker>> hold(
         static_cast<std::shared_ptr<QVHttpRequestWorker>*>(arg));
     (*hold)->run();

@@ -122,6 +122,7 @@ TEST_F(MissingCurlTest, WithoutSlistAppendTheHeaderOptionIsNull)
     EXPECT_EQ(calls(CURLOPT_URL), 1);
     EXPECT_EQ(reinterpret_cast<long>(value(CURLOPT_HTTP_VERSION)), static_cast<long>(CURL_HTTP_VERSION_1_0));
     EXPECT_EQ(reinterpret_cast<long>(value(CURLOPT_NOPROGRESS)), 0L);
+    EXPECT_EQ(reinterpret_cast<long>(value(CURLOPT_NOSIGNAL)), 1L);
     EXPECT_EQ(stub<int (*)()>(STUB_CURL_NO_SLIST, "stub_perform_calls")(), 1);
 }
 
