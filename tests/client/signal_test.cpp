@@ -7,6 +7,7 @@
 #include "support/RecordingListener.h"
 
 #include <vavezova/QVHttpRequestManager.h>
+#include <vavezova/QVThread.h>
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@
 #include <mutex>
 #include <string>
 
+#include <pthread.h>
 #include <signal.h>
 
 using test_support::LoopbackHttpServer;
@@ -58,6 +60,20 @@ private:
     struct sigaction mFormer = {};
 };
 
+bool pipeBlockedInThisThread()
+{
+    sigset_t blocked;
+    sigemptyset(&blocked);
+    pthread_sigmask(SIG_BLOCK, nullptr, &blocked);
+    return sigismember(&blocked, SIGPIPE) == 1;
+}
+
+void* notePipeBlocked(void* seen)
+{
+    static_cast<std::atomic<int>*>(seen)->store(pipeBlockedInThisThread() ? 1 : 0);
+    return nullptr;
+}
+
 // Holds every caller until count callers have come.
 class Gathering {
 public:
@@ -76,6 +92,27 @@ private:
 };
 
 }  // namespace
+
+// A request's thread blocks SIGPIPE for itself (so onResponse runs with it blocked); the
+// host's own threads, and those it starts through QVThread, keep their masks.
+TEST(PipeSignal, OnlyRequestThreadsBlockIt)
+{
+    ASSERT_FALSE(pipeBlockedInThisThread());
+    LoopbackHttpServer server;
+    RecordingListener listener;
+    std::atomic<int> inOnResponse{-1};
+    listener.setHook([&](int, char*) { notePipeBlocked(&inOnResponse); });
+    QVHttpRequestManager manager(server.url().c_str(), &listener);
+    manager.sendRequest(1, "<q/>");
+    ASSERT_TRUE(listener.waitForCount(1, kWaitMs));
+    EXPECT_EQ(inOnResponse.load(), 1);
+    EXPECT_FALSE(pipeBlockedInThisThread());
+
+    std::atomic<int> inHostThread{-1};
+    QVThread::destroy(QVThread::create(&notePipeBlocked, &inHostThread));
+    EXPECT_EQ(inHostThread.load(), 0);
+    EXPECT_TRUE(waitForWorkersToEnd(manager, kWaitMs));
+}
 
 // Without CURLOPT_NOSIGNAL, every transfer saved and restored the disposition around its
 // work; thousands of those interleaving left SIG_IGN in place of the host's handler.
