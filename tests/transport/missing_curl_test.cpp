@@ -95,8 +95,11 @@ TEST_F(MissingCurlTest, OneLoadAttemptPerTransportWhileTheLibraryIsMissing)
         RecordingListener listener;
         QVHttpRequestManager manager(server.url().c_str(), &listener);
         const int beforeRequests = curl_library::loadAttemptsForTesting();
-        for (int id = 0; id < kRequests; ++id) manager.sendRequest(id, "<q/>");
-        EXPECT_TRUE(listener.waitForCount(kRequests, 20000));
+        // One at a time: the stand-in records one transfer at a time.
+        for (int id = 0; id < kRequests; ++id) {
+            manager.sendRequest(id, "<q/>");
+            ASSERT_TRUE(listener.waitForCount(static_cast<std::size_t>(id) + 1, 20000));
+        }
         EXPECT_TRUE(test_support::waitForWorkersToEnd(manager));
         EXPECT_EQ(curl_library::loadAttemptsForTesting() - beforeRequests, kRequests * c.attemptsForEachOther);
     }
