@@ -110,6 +110,11 @@ void QVCurlTransport::applyCommonOptions()
         setopt(handle, CURLOPT_XFERINFODATA, static_cast<void*>(&mAbort));
         setopt(handle, CURLOPT_HTTPHEADER, headers);
         setopt(handle, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_0));
+        // Otherwise libcurl sets and restores the process's SIGPIPE disposition around every
+        // transfer and wake-up; from many threads at once those interleave, lose the host's
+        // handler and cost CPU in the number of requests squared. The worker threads block
+        // SIGPIPE themselves instead.
+        setopt(handle, CURLOPT_NOSIGNAL, 1L);
     }
     // The handle now holds the new list (or none), so the one it held before can go.
     freeHeaders(mHeaders);

@@ -8,7 +8,7 @@
 
 #include <stdexcept>
 
-LoopbackConnectionCounter::LoopbackConnectionCounter()
+LoopbackConnectionCounter::LoopbackConnectionCounter(Mode mode) : mMode(mode)
 {
     mSocket = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
@@ -16,7 +16,7 @@ LoopbackConnectionCounter::LoopbackConnectionCounter()
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t length = sizeof address;
     if (mSocket < 0 || ::bind(mSocket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0
-        || ::listen(mSocket, 16) != 0
+        || ::listen(mSocket, SOMAXCONN) != 0
         || ::getsockname(mSocket, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
         if (mSocket >= 0) ::close(mSocket);
         throw std::runtime_error("cannot listen on 127.0.0.1");
@@ -29,6 +29,7 @@ LoopbackConnectionCounter::~LoopbackConnectionCounter()
 {
     mStop = true;
     mThread.join();
+    for (int connection : mHeld) ::close(connection);
     ::close(mSocket);
 }
 
@@ -45,6 +46,10 @@ void LoopbackConnectionCounter::acceptLoop()
         const int connection = ::accept(mSocket, nullptr, nullptr);
         if (connection < 0) continue;
         ++mConnections;
-        ::close(connection);
+        if (mMode == Mode::Hold) {
+            mHeld.push_back(connection);
+        } else {
+            ::close(connection);
+        }
     }
 }

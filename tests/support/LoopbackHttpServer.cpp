@@ -150,6 +150,12 @@ void LoopbackHttpServer::setHandler(Handler handler)
     mHandler = std::move(handler);
 }
 
+void LoopbackHttpServer::stopReadingBodiesAfter(std::size_t bytes)
+{
+    std::lock_guard<std::mutex> guard(mLock);
+    mBodyLimit = bytes;
+}
+
 void LoopbackHttpServer::releaseHeld()
 {
     std::lock_guard<std::mutex> guard(mLock);
@@ -238,7 +244,11 @@ bool LoopbackHttpServer::readRequest(int fd, RecordedRequest& request)
     request.requestLine = data.substr(0, lineEnd);
     request.headers = data.substr(lineEnd + 2, headerEnd + 2 - (lineEnd + 2));
     request.body = data.substr(headerEnd + 4);
-    const std::size_t length = std::strtoul(request.header("Content-Length").c_str(), nullptr, 10);
+    std::size_t length = std::strtoul(request.header("Content-Length").c_str(), nullptr, 10);
+    {
+        std::lock_guard<std::mutex> guard(mLock);
+        length = std::min(length, mBodyLimit);
+    }
     while (request.body.size() < length) {
         const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
         if (n <= 0) return false;
