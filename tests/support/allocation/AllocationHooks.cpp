@@ -35,15 +35,17 @@ std::atomic<std::uint64_t> gCount{0};
 std::atomic<std::uint64_t> gFailAt{0};  // the count that fails; 0: none
 std::atomic<bool> gFailed{false};
 
-// Counts one allocation; true when it is the one chosen to fail.
-bool countAndCheckFailure()
+enum class Counting { Exempt, Counted, Failed };
+
+// Counts one allocation unless the thread is exempt; Failed when it is the one chosen.
+Counting countAllocation()
 {
-    if (test_support::AllocationExemption::active()) return false;
+    if (test_support::AllocationExemption::active()) return Counting::Exempt;
     const std::uint64_t number = gCount.fetch_add(1, std::memory_order_relaxed) + 1;
     std::uint64_t failAt = gFailAt.load(std::memory_order_relaxed);
-    if (failAt == 0 || number != failAt || !gFailAt.compare_exchange_strong(failAt, 0)) return false;
+    if (failAt == 0 || number != failAt || !gFailAt.compare_exchange_strong(failAt, 0)) return Counting::Counted;
     gFailed.store(true);
-    return true;
+    return Counting::Failed;
 }
 
 void* rawAllocate(std::size_t size)
@@ -64,19 +66,28 @@ void rawRelease(void* pointer)
 #endif
 }
 
-// Each block of operator new carries its size in front, kept to the strictest
-// fundamental alignment.
+// Each block of operator new carries, in a header kept to the strictest fundamental
+// alignment, its size and whether it counts towards heapInUse (exempt blocks do not).
+struct BlockHeader {
+    std::size_t size;
+    bool counted;
+};
 constexpr std::size_t kHeader = alignof(std::max_align_t);
+static_assert(sizeof(BlockHeader) <= kHeader, "the header fits in front of the block");
 
 void* allocate(std::size_t size)
 {
-    if (countAndCheckFailure()) return nullptr;
+    const Counting counting = countAllocation();
+    if (counting == Counting::Failed) return nullptr;
     auto* block = static_cast<unsigned char*>(rawAllocate(size + kHeader));
     if (!block) return nullptr;
-    *reinterpret_cast<std::size_t*>(block) = size;
-    const std::size_t now = gInUse.fetch_add(size) + size;
-    std::size_t peak = gPeak.load();
-    while (now > peak && !gPeak.compare_exchange_weak(peak, now)) {}
+    const bool counted = counting == Counting::Counted;
+    *reinterpret_cast<BlockHeader*>(block) = BlockHeader{size, counted};
+    if (counted) {
+        const std::size_t now = gInUse.fetch_add(size) + size;
+        std::size_t peak = gPeak.load();
+        while (now > peak && !gPeak.compare_exchange_weak(peak, now)) {}
+    }
     return block + kHeader;
 }
 
@@ -84,7 +95,8 @@ void release(void* pointer)
 {
     if (!pointer) return;
     unsigned char* block = static_cast<unsigned char*>(pointer) - kHeader;
-    gInUse.fetch_sub(*reinterpret_cast<std::size_t*>(block));
+    const BlockHeader header = *reinterpret_cast<BlockHeader*>(block);
+    if (header.counted) gInUse.fetch_sub(header.size);
     rawRelease(block);
 }
 
@@ -132,7 +144,7 @@ extern "C" {
 
 void* malloc(std::size_t size)
 {
-    if (countAndCheckFailure()) {
+    if (countAllocation() == Counting::Failed) {
         errno = ENOMEM;
         return nullptr;
     }
@@ -141,7 +153,7 @@ void* malloc(std::size_t size)
 
 void* calloc(std::size_t count, std::size_t size)
 {
-    if (countAndCheckFailure()) {
+    if (countAllocation() == Counting::Failed) {
         errno = ENOMEM;
         return nullptr;
     }
@@ -150,7 +162,7 @@ void* calloc(std::size_t count, std::size_t size)
 
 void* realloc(void* pointer, std::size_t size)
 {
-    if (size != 0 && countAndCheckFailure()) {
+    if (size != 0 && countAllocation() == Counting::Failed) {
         errno = ENOMEM;
         return nullptr;
     }

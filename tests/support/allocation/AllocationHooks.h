@@ -17,7 +17,7 @@
 
 namespace test_support {
 
-// Bytes held now through operator new.
+// Bytes held now through operator new, allocations made inside an exemption left out.
 std::size_t heapInUse();
 // Starts a new peak at what is held now.
 void resetHeapPeak();
