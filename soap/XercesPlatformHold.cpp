@@ -32,10 +32,6 @@ XercesPlatformHold::XercesPlatformHold()
         std::fprintf(stderr, "  Exception message:%s\n", message ? message : "");
         XMLString::release(&message);
         mUp = false;
-    } catch (...) {
-        // Initialize raises the count before it allocates anything.
-        XMLPlatformUtils::Terminate();
-        throw;
     }
 }
 

@@ -6,9 +6,9 @@
 //
 // An XMLException from Initialize is described on standard error and the hold is made
 // all the same (isUp() false; it still ends with Terminate, which balances the count that
-// Initialize raised). Any other exception (Xerces-C's OutOfMemoryException or
-// std::bad_alloc) leaves the constructor after the count it raised has been taken back,
-// so that a failed hold leaves the platform as it found it.
+// Initialize raised). Any other exception (out of memory) passes on: Xerces-C 3.2 cannot
+// recover from a first Initialize that fails part way (its Terminate then crashes, and a
+// later Initialize finds a half-made platform), so nothing more is done with it.
 class XercesPlatformHold {
 public:
     XercesPlatformHold();

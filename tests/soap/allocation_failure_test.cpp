@@ -145,7 +145,8 @@ struct Tally {
 // Fails each allocation of the case in turn. With hostHoldsPlatform the host keeps Xerces-C
 // initialised around the runs (the platform's count is checked once, at the end); without,
 // every run brings it up and down and must leave it down.
-void runCase(const DecodeCase& c, bool hostHoldsPlatform)
+// spared and maxRuns as failEachAllocationInTurn takes them.
+void runCase(const DecodeCase& c, bool hostHoldsPlatform, std::uint64_t spared = 0, std::uint64_t maxRuns = 100000)
 {
     if (hostHoldsPlatform) xercesc::XMLPlatformUtils::Initialize();
     decodeOnce(c);  // Xerces-C's lazily made data is made before anything is counted
@@ -171,7 +172,8 @@ void runCase(const DecodeCase& c, bool hostHoldsPlatform)
             if (!hostHoldsPlatform) {
                 EXPECT_FALSE(xercesPlatformIsUp()) << c.name << ": left up after run " << n;
             }
-        });
+        },
+        spared, maxRuns);
     const std::string written = testing::internal::GetCapturedStderr();
     EXPECT_TRUE(onlyParserLines(written)) << c.name << " wrote:\n" << written.substr(0, 2000);
     if (hostHoldsPlatform) {
@@ -179,14 +181,38 @@ void runCase(const DecodeCase& c, bool hostHoldsPlatform)
         EXPECT_FALSE(xercesPlatformIsUp()) << c.name << ": a run left the platform's count raised";
     }
     EXPECT_GT(runs.allocations, 0u) << c.name << ": the allocation hooks are not in place";
-    std::printf("%-44s %6llu allocations; failing one gave %d trees, %d nulls, %d bad_alloc, %d OutOfMemory\n",
-                c.name, static_cast<unsigned long long>(runs.allocations), tally.objects, tally.nulls,
-                tally.badAllocs, tally.xercesOutOfMemory);
+    std::printf("%-44s %6llu allocations, %llu failed in turn: %d trees, %d nulls, %d bad_alloc, %d OutOfMemory\n",
+                c.name, static_cast<unsigned long long>(runs.allocations), static_cast<unsigned long long>(runs.runs),
+                tally.objects, tally.nulls, tally.badAllocs, tally.xercesOutOfMemory);
 }
 
 TEST(DecodeAllocationFailure, EveryAllocationWhileTheHostHoldsXerces)
 {
     for (const DecodeCase& c : decodeCases()) runCase(c, true);
+}
+
+// Each run brings the platform up and down itself. The allocations of Xerces-C's own
+// Initialize, which come first, and of its Terminate, which come last, are spared: when
+// one of them fails, Xerces-C 3.2 ends the process through its panic handler, leaves a
+// platform that it can neither take down nor bring up again, or throws from Terminate,
+// whatever its caller does.
+TEST(DecodeAllocationFailure, EveryAllocationBetweenXercesUpAndDownWhileEachCallBringsItUp)
+{
+    xercesc::XMLPlatformUtils::Initialize();  // the first one also makes what outlives Terminate
+    xercesc::XMLPlatformUtils::Terminate();
+    const std::uint64_t beforeUp = allocationCount();
+    xercesc::XMLPlatformUtils::Initialize();
+    const std::uint64_t beforeDown = allocationCount();
+    xercesc::XMLPlatformUtils::Terminate();
+    const std::uint64_t bringingUp = beforeDown - beforeUp;
+    const std::uint64_t takingDown = allocationCount() - beforeDown;
+    const DecodeCase c{"envelope bringing Xerces-C up", envelope("<getXReturn>&lt;list/&gt;</getXReturn>"), true, false};
+    const std::uint64_t before = allocationCount();
+    decodeOnce(c);
+    const std::uint64_t between = allocationCount() - before - bringingUp - takingDown;
+    runCase(c, false, bringingUp, between);
+    std::printf("(Xerces-C's Initialize: %llu allocations, its Terminate: %llu, both spared)\n",
+                static_cast<unsigned long long>(bringingUp), static_cast<unsigned long long>(takingDown));
 }
 
 }  // namespace

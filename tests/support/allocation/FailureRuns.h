@@ -13,13 +13,13 @@ struct FailureRuns {
 };
 
 // Calls attempt once with nothing failing, counting its allocations, then once for each
-// n = 1, 2, ... with its n-th allocation failing, until an attempt makes no allocation
-// fail (it made fewer than n) or maxRuns runs have failed one. After every attempt,
+// n = spared + 1, spared + 2, ... with its n-th allocation failing, until an attempt makes
+// no allocation fail (it made fewer than n) or maxRuns runs have failed one. After every attempt,
 // check(n, failed) looks at what it left: n is 0 for the first attempt, failed tells
 // whether the chosen allocation failed. attempt must have ended all the work it started
 // when it returns.
 FailureRuns failEachAllocationInTurn(const std::function<void()>& attempt,
                                      const std::function<void(std::uint64_t n, bool failed)>& check,
-                                     std::uint64_t maxRuns = 100000);
+                                     std::uint64_t spared = 0, std::uint64_t maxRuns = 100000);
 
 }  // namespace test_support
