@@ -153,15 +153,12 @@ void runCase(const DecodeCase& c, bool hostHoldsPlatform, std::uint64_t spared =
     Outcome reference;
     Outcome last;
     Tally tally;
-    std::size_t heapBefore = 0;
     testing::internal::CaptureStderr();
     const FailureRuns runs = failEachAllocationInTurn(
         [&] {
-            heapBefore = heapInUse();
             last = decodeOnce(c);
         },
         [&](std::uint64_t n, bool failed) {
-            EXPECT_EQ(heapInUse(), heapBefore) << c.name << ": left allocated after run " << n;
             if (n == 0) reference = last;
             if (!failed) {
                 EXPECT_EQ(last.ending, reference.ending) << c.name << ", run " << n;
@@ -180,6 +177,8 @@ void runCase(const DecodeCase& c, bool hostHoldsPlatform, std::uint64_t spared =
         xercesc::XMLPlatformUtils::Terminate();
         EXPECT_FALSE(xercesPlatformIsUp()) << c.name << ": a run left the platform's count raised";
     }
+    EXPECT_TRUE(runs.leaving.empty()) << c.name << ": left allocated after " << runs.leaving.size() << " runs, first "
+                                      << (runs.leaving.empty() ? 0 : runs.leaving.front());
     EXPECT_GT(runs.allocations, 0u) << c.name << ": the allocation hooks are not in place";
     std::printf("%-44s %6llu allocations, %llu failed in turn: %d trees, %d nulls, %d bad_alloc, %d OutOfMemory\n",
                 c.name, static_cast<unsigned long long>(runs.allocations), static_cast<unsigned long long>(runs.runs),

@@ -9,13 +9,19 @@ FailureRuns failEachAllocationInTurn(const std::function<void()>& attempt,
                                      std::uint64_t spared, std::uint64_t maxRuns)
 {
     FailureRuns result;
+    auto attemptHolding = [&](std::uint64_t n) {
+        const std::size_t held = heapInUse();
+        attempt();
+        AllocationExemption exempt;  // the record is the driver's
+        if (heapInUse() != held) result.leaving.push_back(n);
+    };
     const std::uint64_t before = allocationCount();
-    attempt();
+    attemptHolding(0);
     result.allocations = allocationCount() - before;
     check(0, false);
     for (std::uint64_t n = spared + 1; n <= spared + maxRuns; ++n) {
         failNthAllocation(n);
-        attempt();
+        attemptHolding(n);
         const bool failed = allocationFailed();
         failNthAllocation(0);
         check(n, failed);
