@@ -180,6 +180,10 @@ void runCase(const DecodeCase& c, bool hostHoldsPlatform, std::uint64_t spared =
     EXPECT_TRUE(runs.leaving.empty()) << c.name << ": left allocated after " << runs.leaving.size() << " runs, first "
                                       << (runs.leaving.empty() ? 0 : runs.leaving.front());
     EXPECT_GT(runs.allocations, 0u) << c.name << ": the allocation hooks are not in place";
+    // Both exceptions reach the caller: ours when a host object cannot be made (or the
+    // base64 buffer), Xerces-C's when the parser runs out.
+    EXPECT_GT(tally.badAllocs, 0) << c.name;
+    EXPECT_GT(tally.xercesOutOfMemory, 0) << c.name;
     std::printf("%-44s %6llu allocations, %llu failed in turn: %d trees, %d nulls, %d bad_alloc, %d OutOfMemory\n",
                 c.name, static_cast<unsigned long long>(runs.allocations), static_cast<unsigned long long>(runs.runs),
                 tally.objects, tally.nulls, tally.badAllocs, tally.xercesOutOfMemory);
