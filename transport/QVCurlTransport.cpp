@@ -52,11 +52,13 @@ int onProgress(void* abortFlag, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
 
 }  // namespace
 
-QVCurlTransport::QVCurlTransport(const char* url)
+// The URL is copied before the easy handle exists: a copy that fails (out of memory) then
+// leaves nothing behind.
+QVCurlTransport::QVCurlTransport(const char* url) : mUrl(url ? url : "")
 {
     curl_library::load();
     if (EasyInit init = curl_library::find<EasyInit>("curl_easy_init")) mHandle = init();
-    QVCurlTransport::setUrl(url);
+    applyUrl();
 }
 
 QVCurlTransport::~QVCurlTransport()

@@ -1,5 +1,7 @@
 #include "support/LoopbackHttpServer.h"
 
+#include "support/AllocationExemption.h"
+
 #include <algorithm>
 #include <cctype>
 #include <chrono>
@@ -188,6 +190,8 @@ bool LoopbackHttpServer::waitForHangUps(int count, int timeoutMs) const
 
 void LoopbackHttpServer::acceptLoop()
 {
+    // The server's threads are the fixture's: their allocations never fail on purpose.
+    AllocationExemption exempt;
     for (;;) {
         const int fd = ::accept4(mListenFd, nullptr, nullptr, SOCK_CLOEXEC);
         std::lock_guard<std::mutex> guard(mLock);
@@ -199,6 +203,7 @@ void LoopbackHttpServer::acceptLoop()
         mOpenFds.insert(fd);
         ++mActiveConnections;
         std::thread([this, fd] {
+            AllocationExemption exemptConnection;
             serve(fd);
             std::lock_guard<std::mutex> done(mLock);
             mOpenFds.erase(fd);
