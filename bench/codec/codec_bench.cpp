@@ -1,7 +1,9 @@
 // Throughput of the payload codecs on an entry of about 50 MB of XML, against their floors:
 // base64 decoding of MIME text against memcpy of the same text, and the archive extraction
 // against zlib's raw inflate of the same entry into a freshly allocated buffer.
-// Run: build/bench/codec/codec_bench [megabytes]
+// Then the time of the overlapping-entry zip bomb at three sizes, with and without data in
+// front of it.
+// Run: build/bench/codec/codec_bench [megabytes] (0: the bomb rows only)
 #include "codec/CBase64Coder.h"
 #include "codec/ZipArchive.h"
 #include "codec/ZipPayload.h"
@@ -23,10 +25,10 @@ namespace {
 
 constexpr int kRuns = 7;
 
-// Best wall-clock time of kRuns calls, in seconds.
-double best(const std::function<void()>& run) {
+// Best wall-clock time of `runs` calls, in seconds.
+double best(const std::function<void()>& run, int runs = kRuns) {
     double fastest = 1e30;
-    for (int i = 0; i < kRuns; ++i) {
+    for (int i = 0; i < runs; ++i) {
         const auto start = std::chrono::steady_clock::now();
         run();
         const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
@@ -73,8 +75,11 @@ void put(std::string& s, uint32_t value, int width) {
     for (int i = 0; i < width; ++i) s += static_cast<char>(value >> (8 * i));
 }
 
-// A one-entry archive of the deflated data, as any zip tool lays it out.
-std::string makeZip(const std::string& plain, const std::string& deflated) {
+// An archive of one entry, the deflated data, as any zip tool lays it out; with `records`
+// above 1, that many central-directory records that all point at the one entry, and with
+// `junk`, that many bytes in front of the archive.
+std::string makeZip(const std::string& plain, const std::string& deflated, uint32_t records = 1,
+                    size_t junk = 0) {
     const std::string name = "payload.xml";
     const uint32_t crc = static_cast<uint32_t>(
         crc32(0, reinterpret_cast<const Bytef*>(plain.data()), static_cast<uInt>(plain.size())));
@@ -92,10 +97,11 @@ std::string makeZip(const std::string& plain, const std::string& deflated) {
     std::string zip = header(false) + deflated;
     const auto directory = static_cast<uint32_t>(zip.size());
     const std::string record = header(true);
-    zip += record;
-    put(zip, 0x06054b50, 4); put(zip, 0, 2); put(zip, 0, 2); put(zip, 1, 2); put(zip, 1, 2);
-    put(zip, static_cast<uint32_t>(record.size()), 4); put(zip, directory, 4); put(zip, 0, 2);
-    return zip;
+    zip.reserve(junk + zip.size() + record.size() * records + 22);
+    for (uint32_t i = 0; i < records; ++i) zip += record;
+    put(zip, 0x06054b50, 4); put(zip, 0, 2); put(zip, 0, 2); put(zip, records, 2); put(zip, records, 2);
+    put(zip, static_cast<uint32_t>(record.size() * records), 4); put(zip, directory, 4); put(zip, 0, 2);
+    return junk ? std::string(junk, 'j') + zip : zip;
 }
 
 std::string mimeBase64(const std::string& bytes) {
@@ -115,10 +121,9 @@ void check(bool ok, const char* what) {
     }
 }
 
-}  // namespace
 
-int main(int argc, char** argv) {
-    const size_t megabytes = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 50;
+// Throughput rows on an entry of `megabytes` MB of XML.
+void throughput(size_t megabytes) {
     const std::string xml = makeXml(megabytes * 1000 * 1000);
     const std::string deflated = rawDeflate(xml);
     const std::string zip = makeZip(xml, deflated);
@@ -188,5 +193,35 @@ int main(int argc, char** argv) {
     std::printf("archive extraction, base64 excluded      %8.0f MB/s of output (%.2f of the floor)\n",
                 mbPerSecond(xml.size(), extractTime), floorTime / extractTime);
     std::printf("extractZipPayload, base64 MIME included  %8.0f MB/s of output\n", mbPerSecond(xml.size(), payloadTime));
+}
+
+// The overlapping-entry bomb: one deflated MiB of zeros behind up to 65,535 central records
+// that all point at it, bare and behind 30 MB of other data. Its time must grow linearly
+// with the text, whatever the records claim: the first entry is extracted, the second
+// overlaps it and ends the extraction.
+void bomb() {
+    const std::string zeros(1 << 20, '\0');
+    const std::string deflated = rawDeflate(zeros);
+    for (const size_t junk : {size_t{0}, size_t{30} * 1000 * 1000}) {
+        for (const uint32_t records : {16383u, 32767u, 65535u}) {
+            const std::string text = mimeBase64(makeZip(zeros, deflated, records, junk));
+            const double took = best([&] {
+                char* out = nullptr;
+                extractZipPayload(text.c_str(), &out);
+                check(out && out[0] == 0, "bomb extraction");
+                std::free(out);
+            }, 3);
+            std::printf("bomb, %5u records, %2zu MB in front: %5.1f MB of text %8.3f s (%5.0f MB/s of text)\n",
+                        records, junk / 1000000, text.size() / 1e6, took, mbPerSecond(text.size(), took));
+        }
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const size_t megabytes = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 50;
+    if (megabytes) throughput(megabytes);
+    bomb();
     return 0;
 }
