@@ -5,6 +5,7 @@
 
 #include "codec/ZipPayload.h"
 #include "soap/DomText.h"
+#include "soap/EnvelopeVocabulary.h"
 #include "soap/QVXmlStreamParser.h"
 
 #include <xercesc/dom/DOMElement.hpp>
@@ -67,11 +68,9 @@ QKObject* DomReferenceDecoder::deserializeSoapData(const char* text, bool compre
     // A payload text taken out of the DOM is UTF-8 whatever the payload declares.
     const bool payloadIsUtf8 = !compressed;
     for (DOMNode* body = firstElementChild(envelope); body; body = nextElementSibling(body)) {
-        if (!isElementNamed(body, u"soapenv:Body")) continue;
+        if (!isElementNamed(body, envelope::kBody)) continue;
         for (DOMNode* response = firstElementChild(body); response; response = nextElementSibling(response)) {
-            const XMLCh* carrier = isElementNameContaining(response, u"ns1:get") ? u"get"
-                : isElementNameContaining(response, u"ns1:initAPIResponse") ? u"initAPIReturn"
-                : nullptr;
+            const XMLCh* carrier = envelope::carrierNameFor(response->getNodeName());
             if (!carrier) continue;
             for (DOMNode* child = firstElementChild(response); child; child = nextElementSibling(child)) {
                 if (!isElementNameContaining(child, carrier)) continue;
