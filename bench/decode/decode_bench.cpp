@@ -13,8 +13,8 @@
 //    call and the heap that the returned tree holds.
 // 2. Elements with 40,000 to 640,000 attributes (in a string, in a tree whose attributes
 //    become a map, on a response's carrying element): time per size, and per attribute,
-//    linear or quadratic. The DOM path is skipped where its quadratic growth would take
-//    longer than kDomBudgetSeconds; the output says so.
+//    linear or quadratic, on each path. A path is skipped at a size where its last time,
+//    grown quadratically, would pass kBudgetSeconds; the output says so.
 // 3. A 2 KB response decoded 10,000 times on each path, with and without the host keeping
 //    Xerces-C initialised.
 // 4. With --large: the 200 MB payload on the public entry, then on the DOM path, each
@@ -46,7 +46,7 @@ using namespace xercesc;
 
 namespace {
 
-constexpr double kDomBudgetSeconds = 12.0;
+constexpr double kBudgetSeconds = 12.0;
 // The decoding parser's bound.
 constexpr XMLSize_t kXmlEntityExpansionLimit = 10000;
 
@@ -75,9 +75,9 @@ std::function<QKObject*()> decoding(DecodePath path, DecodeRoute route, const st
     return [path, route, &text] { return decodeOn(path, route, text.c_str(), false); };
 }
 
-// The floor: Xerces-C's SAX2 reader over text with the decoding parser's settings (no
-// namespaces, no validation, nothing loaded, bounded entities, stop at the first fatal
-// error), its events handed to a handler that does nothing.
+// The floor: Xerces-C's SAX2 reader over text, read where it lies, with the decoding
+// parser's settings (no namespaces, no validation, nothing loaded, bounded entities, stop
+// at the first fatal error), its events handed to a handler that does nothing.
 void bareScan(const std::string& text)
 {
     XMLPlatformUtils::Initialize();
@@ -95,6 +95,7 @@ void bareScan(const std::string& text)
         reader->setContentHandler(&handler);
         reader->setErrorHandler(&handler);
         MemBufInputSource source(reinterpret_cast<const XMLByte*>(text.c_str()), text.size(), "", false);
+        source.setCopyBufToStream(false);
         reader->parse(source);
     }
     XMLPlatformUtils::Terminate();
@@ -144,28 +145,44 @@ double timeOnce(DecodePath path, DecodeRoute route, const std::string& text)
     return m.seconds;
 }
 
+// The times of one path over growing sizes; a size is skipped when the last time, grown
+// quadratically, would pass kBudgetSeconds.
+class GrowingRun {
+public:
+    explicit GrowingRun(DecodePath path) : mPath(path) {}
+
+    void run(DecodeRoute route, const std::string& text, int count)
+    {
+        const char* name = mPath == DecodePath::Public ? "public" : "DOM";
+        const double scale = mLastCount > 0 ? static_cast<double>(count) / mLastCount : 0;
+        const double expected = mLastSeconds * scale * scale;
+        if (expected > kBudgetSeconds) {
+            std::printf("  %s skipped (about %.0f s expected at quadratic growth)", name, expected);
+            return;
+        }
+        mLastSeconds = timeOnce(mPath, route, text);
+        mLastCount = count;
+        std::printf("  %s %7.3f s (%6.3f us each)", name, mLastSeconds, mLastSeconds * 1e6 / count);
+    }
+
+private:
+    DecodePath mPath;
+    double mLastSeconds = 0;
+    int mLastCount = 0;
+};
+
 void benchAttributes()
 {
     std::printf("\nOne element with many attributes: seconds, and microseconds per attribute\n");
     for (AttributeHost where : {AttributeHost::String, AttributeHost::Tree, AttributeHost::Envelope}) {
         const DecodeRoute route = where == AttributeHost::Envelope ? DecodeRoute::Envelope : DecodeRoute::Payload;
-        double domSeconds = 0;
-        int domCount = 0;
+        GrowingRun ours(DecodePath::Public), dom(DecodePath::DomReference);
         for (int count = 40000; count <= 640000; count *= 2) {
             const std::string text = attributeHeavy(where, count);
-            const double ours = std::min(timeOnce(DecodePath::Public, route, text),
-                                         timeOnce(DecodePath::Public, route, text));
-            std::printf("  %-8s %7d attributes (%5.1f MB)  public %7.3f s (%6.3f us each)", attributeHostName(where),
-                        count, mb(text.size()), ours, ours * 1e6 / count);
-            const double scale = static_cast<double>(count) / std::max(domCount, 1);
-            const double expected = domSeconds * scale * scale;
-            if (domCount > 0 && expected > kDomBudgetSeconds) {
-                std::printf("  DOM skipped (about %.0f s expected at quadratic growth)\n", expected);
-                continue;
-            }
-            domSeconds = timeOnce(DecodePath::DomReference, route, text);
-            domCount = count;
-            std::printf("  DOM %7.3f s (%6.3f us each)\n", domSeconds, domSeconds * 1e6 / count);
+            std::printf("  %-8s %7d attributes (%4.1f MB)", attributeHostName(where), count, mb(text.size()));
+            ours.run(route, text, count);
+            dom.run(route, text, count);
+            std::printf("\n");
         }
     }
 }
