@@ -66,9 +66,10 @@ QKHashTableStr* QVSerDesSoapData::deserializeMap(void* node, int depth)
         } else if (isElementNamed(child, payload::kValue) && key) {
             // A value before any name has no key to go under and is not decoded.
             DOMNode* first = firstElementChild(child);
-            QKObject* object = first ? deserializeObject(first, depth + payload::kMapValueDepthStep) : nullptr;
+            std::unique_ptr<QKObject> object(first ? deserializeObject(first, depth + payload::kMapValueDepthStep)
+                                                   : nullptr);
             TranscodedText text(object ? nullptr : getNodeTextValue(child));
-            insertMapValue(*map, *key, object, text.get());
+            insertMapValue(*map, *key, std::move(object), text.get());
         }
     }
     mapLibraryList(*map);

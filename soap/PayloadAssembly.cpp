@@ -18,11 +18,12 @@ std::unique_ptr<QKTreeNodeWrap> newPayloadTree() { return std::make_unique<QKTre
 
 QKString* newPayloadString(const char* text) { return new QKString(text ? text : ""); }
 
-void insertMapValue(QKHashTableStr& map, QKString& key, QKObject* object, const char* text)
+void insertMapValue(QKHashTableStr& map, QKString& key, std::unique_ptr<QKObject> object, const char* text)
 {
-    if (!object) object = newPayloadString(text);
-    mapLibraryNameValue(key, object);
-    map.insertKey(&key, object);
+    if (!object) object.reset(newPayloadString(text));
+    mapLibraryNameValue(key, object.get());
+    map.insertKey(&key, object.get());
+    object.release();
 }
 
 void addTreeAttribute(QKTreeNodeWrap& node, QKHashTableStr*& attributeMap, const char* name, const char* value)
@@ -39,10 +40,11 @@ void addTreeAttribute(QKTreeNodeWrap& node, QKHashTableStr*& attributeMap, const
     attributeMap->insertKey(&key, treeAttributeValue(name, value));
 }
 
-void addTreeChild(QKTreeNodeWrap& node, QKTreeNode* child)
+void addTreeChild(QKTreeNodeWrap& node, std::unique_ptr<QKTreeNode> child)
 {
-    node.addChild(child, QKTreeNode::Append, -1);
-    mapLibraryChildName(*node.getName(), *child);
+    QKTreeNode& added = *child;
+    node.addChild(child.release(), QKTreeNode::Append, -1);
+    mapLibraryChildName(*node.getName(), added);
 }
 
 std::unique_ptr<QVTableEx> newPayloadTable(int32_t headerCols, int32_t headerRows)

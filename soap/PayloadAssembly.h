@@ -24,16 +24,16 @@ std::unique_ptr<QKTreeNodeWrap> newPayloadTree();
 // A string element's object: its text, or "" when it has none.
 QKString* newPayloadString(const char* text);
 
-// One "value" of a map, entered under key: object (taken over), or when that is null a
-// string of text ("" when null); the library-name rule for values applies.
-void insertMapValue(QKHashTableStr& map, QKString& key, QKObject* object, const char* text);
+// One "value" of a map, entered under key: object, or when that is null a string of text
+// ("" when null); the library-name rule for values applies.
+void insertMapValue(QKHashTableStr& map, QKString& key, std::unique_ptr<QKObject> object, const char* text);
 
 // One attribute of a tree element: "name" names the node, every other one goes into the
 // attribute map, which is made (and wrapped by the node) at the first such attribute.
 void addTreeAttribute(QKTreeNodeWrap& node, QKHashTableStr*& attributeMap, const char* name, const char* value);
 
-// Appends child (taken over) to node, applying the library-name rule for children.
-void addTreeChild(QKTreeNodeWrap& node, QKTreeNode* child);
+// Appends child to node, applying the library-name rule for children.
+void addTreeChild(QKTreeNodeWrap& node, std::unique_ptr<QKTreeNode> child);
 
 // A table whose header counts are set, before any cell is stored.
 std::unique_ptr<QVTableEx> newPayloadTable(int32_t headerCols, int32_t headerRows);

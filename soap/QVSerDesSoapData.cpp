@@ -1,16 +1,16 @@
 // The entry of the decoding half.
 #include <vavezova/QVSerDesSoapData.h>
 
-#include "soap/DomReference.h"
+#include "soap/EventDecoding.h"
 
 QVSerDesSoapData& QVSerDesSoapData::operator=(const QVSerDesSoapData&) { return *this; }
 
 QKObject* QVSerDesSoapData::deserializeData(const char* text, bool compressed)
 {
-    return domReference::deserializeData(text, compressed);
+    return decodePayloadEvents(text, compressed, false);
 }
 
 QKObject* QVSerDesSoapData::deserializeSoapData(const char* text, bool compressed)
 {
-    return domReference::deserializeSoapData(text, compressed);
+    return decodeEnvelopeEvents(text, compressed);
 }

@@ -1,28 +1,17 @@
 #include "soap/QVXmlStreamParser.h"
 
-#include <xercesc/dom/DOMException.hpp>
+#include "soap/XmlParseErrors.h"
+#include "soap/XmlParserSettings.h"
+
 #include <xercesc/framework/MemBufInputSource.hpp>
 #include <xercesc/internal/XMLScanner.hpp>
-#include <xercesc/sax/SAXException.hpp>
 #include <xercesc/util/PlatformUtils.hpp>
-#include <xercesc/util/XMLException.hpp>
-#include <xercesc/util/XMLString.hpp>
-#include <xercesc/util/XMLUni.hpp>
 
-#include <cstdio>
 #include <cstring>
-#include <mutex>
 
 using namespace xercesc;
 
 namespace {
-
-// Xerces-C counts nested initialisations, but neither step may run beside another.
-std::mutex& platformMutex()
-{
-    static std::mutex mutex;
-    return mutex;
-}
 
 // No SOAP message may carry a document type declaration; the scanner's switch for that
 // is reachable only from a parser subclass.
@@ -34,44 +23,17 @@ public:
     }
 };
 
-// Far above what any payload needs; without a DTD no entity can be declared anyway.
-constexpr XMLSize_t kEntityExpansionLimit = 10000;
-
-void writeTranscoded(const char* format, const XMLCh* message)
-{
-    char* text = XMLString::transcode(message);
-    std::fprintf(stderr, format, text ? text : "");
-    XMLString::release(&text);
-}
-
-void describeParseError(const XMLCh* message)
-{
-    std::fprintf(stderr, "An error occurred while parsing\n   Message: ");
-    writeTranscoded("%s\n", message);
-}
-
 } // namespace
 
 QVXmlStreamParser::QVXmlStreamParser()
 {
-    bool platformUp = true;
-    {
-        std::lock_guard<std::mutex> lock(platformMutex());
-        try {
-            XMLPlatformUtils::Initialize(XMLUni::fgXercescDefaultLocale);
-        } catch (const XMLException& e) {
-            std::fprintf(stderr, "Error during Xerces-c Initialization.\n");
-            writeTranscoded("  Exception message:%s\n", e.getMessage());
-            platformUp = false;
-        }
-    }
-    mReporter = new QVXmlErrorReporter;
+    mReporter = std::make_unique<QVXmlErrorReporter>();
     // Without a platform no DOM parser can be made; every parse then ends without a document.
-    if (!platformUp) return;
-    mParser = new NoDoctypeDOMParser;
-    mSecurity.setEntityExpansionLimit(kEntityExpansionLimit);
+    if (!mPlatform.up()) return;
+    mParser = std::make_unique<NoDoctypeDOMParser>();
+    mSecurity.setEntityExpansionLimit(kXmlEntityExpansionLimit);
 
-    mParser->setErrorHandler(mReporter);
+    mParser->setErrorHandler(mReporter.get());
     mParser->setValidationScheme(XercesDOMParser::Val_Never);
     mParser->setDoNamespaces(false);
     mParser->setDoSchema(false);
@@ -82,38 +44,20 @@ QVXmlStreamParser::QVXmlStreamParser()
     mParser->setSecurityManager(&mSecurity);
 }
 
-QVXmlStreamParser::~QVXmlStreamParser()
-{
-    delete mReporter;
-    delete mParser;
-    std::lock_guard<std::mutex> lock(platformMutex());
-    XMLPlatformUtils::Terminate();
-}
+// The reporter goes first, then the DOM parser with its document, then the platform.
+QVXmlStreamParser::~QVXmlStreamParser() = default;
 
 void QVXmlStreamParser::runParse(const InputSource& source) { mParser->parse(source); }
 
 void QVXmlStreamParser::parseBuffer(const char* text, const XMLCh* encoding)
 {
     if (!text || !mParser) return;
-    try {
+    runDescribingExceptions(text, [&] {
         // The terminating NUL is the buffer's last byte.
         MemBufInputSource source(reinterpret_cast<const XMLByte*>(text), std::strlen(text) + 1, "", false,
                                  XMLPlatformUtils::fgMemoryManager);
         if (encoding) source.setEncoding(encoding);
         runParse(source);
         mDocument = mParser->getDocument();
-    } catch (const SAXException& e) {
-        describeParseError(e.getMessage());
-    } catch (const XMLException& e) {
-        describeParseError(e.getMessage());
-    } catch (const DOMException& e) {
-        char message[2048];
-        QVXmlErrorReporter::getDOMExceptionText(e.code, message);
-        std::fprintf(stderr, "\nDOM Error during parsing: '%s'\n", text);
-        std::fprintf(stderr, "DOMException code is:  %d\n", e.code);
-        std::fprintf(stderr, "Message is: %s\n", message);
-    } catch (...) {
-        std::fprintf(stderr, "A fatal error occurred while parsing\n");
-        throw;
-    }
+    });
 }

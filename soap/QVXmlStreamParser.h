@@ -1,6 +1,7 @@
 #pragma once
 
 #include "soap/QVXmlErrorReporter.h"
+#include "soap/XmlPlatform.h"
 
 #include <xercesc/dom/DOMDocument.hpp>
 #include <xercesc/parsers/XercesDOMParser.hpp>
@@ -41,8 +42,9 @@ protected:
     virtual void runParse(const xercesc::InputSource& source);
 
 private:
-    xercesc::XercesDOMParser* mParser = nullptr;  // null when the platform failed to come up
-    xercesc::DOMDocument* mDocument = nullptr;
-    QVXmlErrorReporter* mReporter;
+    XmlPlatformSession mPlatform;  // first in, last out
     xercesc::SecurityManager mSecurity;
+    std::unique_ptr<xercesc::XercesDOMParser> mParser;  // null when the platform failed to come up
+    std::unique_ptr<QVXmlErrorReporter> mReporter;
+    xercesc::DOMDocument* mDocument = nullptr;
 };

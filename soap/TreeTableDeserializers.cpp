@@ -36,7 +36,7 @@ QKTreeNode* QVSerDesSoapData::deserializeTree(void* node, int depth)
     for (DOMNode* child = firstElementChild(element); child; child = nextElementSibling(child)) {
         if (isElementNamed(child, payload::kTree)) {
             if (depth + payload::kTreeChildDepthStep > payload::kMaxDepth) continue;
-            addTreeChild(*tree, deserializeTree(child, depth + payload::kTreeChildDepthStep));
+            addTreeChild(*tree, std::unique_ptr<QKTreeNode>(deserializeTree(child, depth + payload::kTreeChildDepthStep)));
         } else if (isElementNamed(child, payload::kObject)) {
             DOMNode* first = firstElementChild(child);
             tree->setObject(first ? deserializeObject(first, depth + payload::kTreeObjectDepthStep) : nullptr);
