@@ -63,7 +63,8 @@ std::string tablePayload(int rows, int cols)
         }
         text += "</row>";
     }
-    return text + "</table>";
+    text += "</table>";
+    return text;
 }
 
 std::string listPayload(int count)
@@ -72,7 +73,8 @@ std::string listPayload(int count)
     for (int i = 0; i < count; ++i)
         text += "<string>list entry number " + std::to_string(i)
             + " with some ordinary text, as services send it: Z\xc3\xbcrich</string>";
-    return text + "</list>";
+    text += "</list>";
+    return text;
 }
 
 std::string soapEnvelope(const std::string& payload) { return envelopeWithCarrier("", payload); }
