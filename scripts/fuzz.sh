@@ -45,7 +45,6 @@ CC=clang CXX=clang++ cmake -S . -B $build -DVAVEZOVA_FUZZ=ON -DVAVEZOVA_WERROR=O
   -DVAVEZOVA_TESTS=OFF -DVAVEZOVA_BENCH=OFF >$build/logs/configure.log 2>&1 \
   || { cat $build/logs/configure.log; exit 1; }
 cmake --build $build --target fuzzers -j"$parallel"
-make_differential_seeds
 
 # The differential target's seeds: every corpus, each input behind the byte that picks the
 # entry it was written for (fuzz/FuzzEntries.cpp).
@@ -86,6 +85,7 @@ run_target() {
   [ $status = ok ] || { tail -n 60 $build/logs/$t.log; return 1; }
 }
 
+make_differential_seeds
 failed=0 running=0
 for t in "${targets[@]}"; do
   if [ $running -ge "$parallel" ]; then
