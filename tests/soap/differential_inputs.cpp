@@ -127,6 +127,16 @@ void addHostileShapes(std::vector<DifferentialInput>& inputs)
                "<row number=\" +12abc\"><column number=\"0\">ZRM_QV_LibName</column><column number=\"1\">Lib B"
                "</column><column number=\"2\"><list><string>x</string><string/></list><list/></column></row>"
                "<other/><row number=\"2\"><other>c</other><column number=\"9\">far</column></row></table>");
+    // Texts that the scanner hands over in pieces: longer than its buffers, broken by
+    // references, and beyond the Basic Multilingual Plane.
+    const std::string longText = repeated("long text &amp; more &#xFC; Z\xc3\xbcrich \xf0\x9f\x98\x80 &lt;&#x1F600;", 2500);
+    addPayload(inputs, "long text with references", "<list><string>" + longText + "</string><string>" + longText
+                                                          + "</string></list>");
+    addPayload(inputs, "table 300 x 5", tablePayload(300, 5));
+    addPayload(inputs, "list of 400 strings", listPayload(400));
+    addResponse(inputs, "envelope in ISO-8859-1",
+                carrying("&lt;string&gt;Z\xfcrich &#xFC; \xe9&lt;/string&gt;",
+                         "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>"));
     for (AttributeHost where : {AttributeHost::String, AttributeHost::Tree, AttributeHost::Envelope}) {
         const std::string text = attributeHeavy(where, 300);
         const std::string name = std::string("300 attributes on the ") + attributeHostName(where);
