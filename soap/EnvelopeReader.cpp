@@ -9,7 +9,7 @@
 
 using namespace xercesc;
 
-EnvelopeReader::EnvelopeReader(bool compressed) : mCompressed(compressed) {}
+EnvelopeReader::EnvelopeReader(bool compressed, size_t textLength) : mCompressed(compressed), mTexts(textLength) {}
 
 void EnvelopeReader::elementStarted(const XMLCh* name, const RefVectorOf<XMLAttr>&, XMLSize_t)
 {

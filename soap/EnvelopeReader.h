@@ -13,7 +13,9 @@ class QKObject;
 // Needs the Xerces-C platform up; one thread.
 class EnvelopeReader : public DomShapedEvents {
 public:
-    explicit EnvelopeReader(bool compressed);
+    // textLength: the length of the response text, which a payload text taken out of it
+    // mostly does not exceed.
+    EnvelopeReader(bool compressed, size_t textLength);
 
     // The object of the last carrying element, once the parse has ended (a carrying element
     // left open by a text cut short is decoded now); null when there is none. The caller owns it.

@@ -8,6 +8,7 @@
 #include <qkhost/QKObject.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -45,5 +46,5 @@ QKObject* decodePayloadEvents(const char* text, bool compressed, bool plainTextI
 QKObject* decodeEnvelopeEvents(const char* text, bool compressed)
 {
     XmlEventParser parser;
-    return parseWith<EnvelopeReader>(parser, text, nullptr, compressed);
+    return parseWith<EnvelopeReader>(parser, text, nullptr, compressed, text ? std::strlen(text) : 0);
 }

@@ -28,6 +28,17 @@ char* writeReplacement(char* out)
 char* toUtf8(const XMLCh* chars, XMLSize_t length, XMLCh& pendingHigh, char* out)
 {
     for (XMLSize_t i = 0; i < length; ++i) {
+        // Runs of ASCII, by far the most common text, go four characters at a time.
+        if (!pendingHigh) {
+            for (; i + 4 <= length && (chars[i] | chars[i + 1] | chars[i + 2] | chars[i + 3]) < 0x80; i += 4) {
+                out[0] = static_cast<char>(chars[i]);
+                out[1] = static_cast<char>(chars[i + 1]);
+                out[2] = static_cast<char>(chars[i + 2]);
+                out[3] = static_cast<char>(chars[i + 3]);
+                out += 4;
+            }
+            if (i == length) break;
+        }
         const XMLCh c = chars[i];
         if (pendingHigh) {
             if (isLow(c)) {
@@ -79,12 +90,16 @@ bool localCodePageIsUtf8()
 
 } // namespace
 
-LocalTextStack::LocalTextStack() : mUtf8(localCodePageIsUtf8()) {}
+LocalTextStack::LocalTextStack(size_t capacityHint) : mUtf8(localCodePageIsUtf8())
+{
+    if (capacityHint) reserve(capacityHint);
+}
 
 char* LocalTextStack::reserve(size_t count)
 {
     if (mCapacity - mSize < count) {
-        const size_t capacity = std::max({mCapacity * 2, mSize + count, size_t{256}});
+        // Growing by half keeps a large text's old and new blocks within 2.5 times its size.
+        const size_t capacity = std::max({mCapacity + mCapacity / 2, mSize + count, size_t{256}});
         std::unique_ptr<char[]> bytes(new char[capacity]);
         if (mSize) std::memcpy(bytes.get(), mBytes.get(), mSize);
         mBytes = std::move(bytes);

@@ -19,7 +19,8 @@ public:
     // Where a text starts; valid until that text is dropped.
     using Mark = size_t;
 
-    LocalTextStack();
+    // capacityHint: the bytes that the texts are expected to take, reserved at once.
+    explicit LocalTextStack(size_t capacityHint = 0);
     LocalTextStack(const LocalTextStack&) = delete;
     LocalTextStack& operator=(const LocalTextStack&) = delete;
 

@@ -11,11 +11,12 @@ namespace payload {
 
 Kind kindOf(const XMLCh* elementName)
 {
+    // Most elements of a payload are strings.
+    if (XMLString::equals(elementName, kString)) return Kind::String;
     if (XMLString::equals(elementName, kList)) return Kind::List;
     if (XMLString::equals(elementName, kMap)) return Kind::Map;
     if (XMLString::equals(elementName, kTable)) return Kind::Table;
     if (XMLString::equals(elementName, kTree)) return Kind::Tree;
-    if (XMLString::equals(elementName, kString)) return Kind::String;
     return Kind::None;
 }
 

@@ -76,6 +76,8 @@ bool XmlEventParser::parseBuffer(const char* text, XMLDocumentHandler& handler, 
         // The terminating NUL is the buffer's last byte.
         MemBufInputSource source(reinterpret_cast<const XMLByte*>(text), std::strlen(text) + 1, "", false,
                                  XMLPlatformUtils::fgMemoryManager);
+        // Read where it lies: the text outlives the parse.
+        source.setCopyBufToStream(false);
         if (encoding) source.setEncoding(encoding);
         try {
             mReader->parse(source);
