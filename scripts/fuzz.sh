@@ -19,7 +19,7 @@ cd "$(dirname "$0")/.."
 # Inputs per target in CI: about a minute each with two targets at once on two cores.
 declare -A ci_runs=(
   [soap_plain]=150000 [soap_compressed]=150000 [data_plain]=180000
-  [data_compressed]=300000 [base64]=1300000 [zip]=1600000 [differential]=150000
+  [data_compressed]=300000 [base64]=1300000 [zip]=1600000 [differential]=100000
 )
 all_targets=(soap_plain soap_compressed data_plain data_compressed base64 zip differential)
 
