@@ -78,8 +78,8 @@ void zipEntry(const std::uint8_t* data, std::size_t size) {
 
 // The first byte picks the entry and the form of the rest: bit 1 clear for
 // deserializeSoapData of the rest as a response, set for deserializeData of the rest as a
-// payload; bit 0 for compressed payloads, whose rest is then an archive handed over as its
-// base64 text, unless bit 2 says that the rest is that text already. Seeds start with '0'
+// payload; bit 0 for compressed payloads. With bits 0 and 1 the rest is an archive, handed
+// over as its base64 text, unless bit 2 says that the rest is that text already. Seeds start with '0'
 // (response), '1' (compressed response), '2' (payload), '3' (archive) or '7' (base64 text).
 // Both decoding paths must give the same tree and the same standard error; a difference is
 // described on standard error before the trap.

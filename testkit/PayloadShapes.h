@@ -29,7 +29,7 @@ std::string soapEnvelope(const std::string& payload);
 enum class AttributeHost { String, Tree, Envelope };
 
 // A text with one element of count attributes a0="0" a1="1" ... (count 160,000 makes
-// about 2 MB), placed as where says.
+// about 2.5 MB), placed as where says.
 std::string attributeHeavy(AttributeHost where, int count);
 
 // The name of where, for reports ("string", "tree", "envelope").

@@ -20,6 +20,7 @@
 // 4. With --large: the 200 MB payload on the public entry, then on the DOM path, each
 //    reported as decoded (time, peak heap) or as failed.
 #include "bench/decode/heap_peak.h"
+#include "soap/XmlParserSettings.h"
 #include "testkit/DecodeOutcome.h"
 #include "testkit/PayloadShapes.h"
 
@@ -47,8 +48,6 @@ using namespace xercesc;
 namespace {
 
 constexpr double kBudgetSeconds = 12.0;
-// The decoding parser's bound.
-constexpr XMLSize_t kXmlEntityExpansionLimit = 10000;
 
 struct Measure {
     double seconds = 1e30;
