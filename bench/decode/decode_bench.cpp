@@ -76,7 +76,8 @@ std::function<QKObject*()> decoding(DecodePath path, DecodeRoute route, const st
 
 // The floor: Xerces-C's SAX2 reader over text, read where it lies, with the decoding
 // parser's settings (no namespaces, no validation, nothing loaded, bounded entities, stop
-// at the first fatal error), its events handed to a handler that does nothing.
+// at the first fatal error; the refusal of document types is left out, as the generated
+// texts have none), its events handed to a handler that does nothing.
 void bareScan(const std::string& text)
 {
     XMLPlatformUtils::Initialize();
@@ -87,7 +88,9 @@ void bareScan(const std::string& text)
         std::unique_ptr<SAX2XMLReader> reader(XMLReaderFactory::createXMLReader());
         reader->setFeature(XMLUni::fgSAX2CoreNameSpaces, false);
         reader->setFeature(XMLUni::fgSAX2CoreValidation, false);
+        reader->setFeature(XMLUni::fgXercesDynamic, false);
         reader->setFeature(XMLUni::fgXercesSchema, false);
+        reader->setFeature(XMLUni::fgXercesSchemaFullChecking, false);
         reader->setFeature(XMLUni::fgXercesLoadExternalDTD, false);
         reader->setFeature(XMLUni::fgXercesDisableDefaultEntityResolution, true);
         reader->setProperty(XMLUni::fgXercesSecurityManager, &security);
