@@ -2,7 +2,6 @@
 
 #include "codec/CBase64Coder.h"
 #include "codec/ZipPayload.h"
-#include "testkit/DecodeOutcome.h"
 #include "testkit/PayloadShapes.h"
 
 #include <qkhost/ObjectText.h>
@@ -76,22 +75,30 @@ void zipEntry(const std::uint8_t* data, std::size_t size) {
     }
 }
 
-// The first byte picks the entry and the form of the rest: bit 1 clear for
-// deserializeSoapData of the rest as a response, set for deserializeData of the rest as a
-// payload; bit 0 for compressed payloads. With bits 0 and 1 the rest is an archive, handed
-// over as its base64 text, unless bit 2 says that the rest is that text already. Seeds start with '0'
-// (response), '1' (compressed response), '2' (payload), '3' (archive) or '7' (base64 text).
-// Both decoding paths must give the same tree and the same standard error; a difference is
-// described on standard error before the trap.
+}  // namespace
+
+// Bit 1 clear for deserializeSoapData of the rest as a response, set for deserializeData
+// of the rest as a payload; bit 0 for compressed payloads. With bits 0 and 1 the rest is
+// an archive, unless bit 2 says that the rest is its base64 text already. Seeds start with
+// '0' (response), '1' (compressed response), '2' (payload), '3' (archive) or '7' (base64).
+DifferentialForm differentialForm(std::uint8_t selector) {
+    const bool payload = (selector & 2) != 0;
+    const bool compressed = (selector & 1) != 0;
+    return {payload ? DecodeRoute::Payload : DecodeRoute::Envelope, compressed,
+            payload && compressed && (selector & 4) == 0};
+}
+
+namespace {
+
+// Both decoding paths must give the same tree and the same standard error; a difference
+// is described on standard error before the trap.
 void differentialEntry(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return;
-    const bool payload = (data[0] & 2) != 0;
-    const bool compressed = (data[0] & 1) != 0;
-    const bool archive = payload && compressed && (data[0] & 4) == 0;
-    const DecodeRoute route = payload ? DecodeRoute::Payload : DecodeRoute::Envelope;
-    const std::string text = archive ? base64Text(data + 1, size - 1) : textOf(data + 1, size - 1);
-    const DecodeOutcome reference = decodeOutcome(DecodePath::DomReference, route, text.c_str(), compressed);
-    const DecodeOutcome outcome = decodeOutcome(DecodePath::Public, route, text.c_str(), compressed);
+    const DifferentialForm form = differentialForm(data[0]);
+    const std::string text = form.archive ? base64Text(data + 1, size - 1) : textOf(data + 1, size - 1);
+    const DecodeOutcome reference =
+        decodeOutcome(DecodePath::DomReference, form.route, text.c_str(), form.compressed);
+    const DecodeOutcome outcome = decodeOutcome(DecodePath::Public, form.route, text.c_str(), form.compressed);
     if (outcome != reference) {
         std::fprintf(stderr, "decoding paths differ\n--- DOM reference: %s--- public entry: %s",
                      describe(reference).c_str(), describe(outcome).c_str());

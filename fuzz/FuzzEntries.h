@@ -18,6 +18,8 @@
 // that a sanitizer, valgrind or the fuzzer reports any fault. Entries keep no state; they
 // are called from one thread at a time.
 
+#include "testkit/DecodeOutcome.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -26,3 +28,13 @@ using FuzzEntry = void (*)(const std::uint8_t* data, std::size_t size);
 
 // The entry named name, or null when there is none by that name.
 FuzzEntry fuzzEntry(const std::string& name);
+
+// How the differential entry hands the rest of its input over, as its first byte picks:
+// to which entry point, whether compressed, and whether the rest is an archive's bytes
+// (then handed over as their base64 text).
+struct DifferentialForm {
+    DecodeRoute route;
+    bool compressed;
+    bool archive;
+};
+DifferentialForm differentialForm(std::uint8_t selector);

@@ -1,5 +1,6 @@
 #include "soap/differential_inputs.h"
 
+#include "fuzz/FuzzEntries.h"
 #include "testkit/PayloadShapes.h"
 
 #include <gtest/gtest.h>
@@ -55,6 +56,39 @@ void addFolder(std::vector<DifferentialInput>& inputs, const fs::path& folder, D
     std::sort(files.begin(), files.end());
     for (const fs::path& file : files)
         inputs.push_back({file.string(), readBytes(file), route, compressed, archive});
+}
+
+// The saved fuzz findings of the decoding half, each in the form of the entry that its
+// name starts with (fuzz/FuzzEntries.h); the folder exists once there is one.
+void addRegressions(std::vector<DifferentialInput>& inputs, const fs::path& folder)
+{
+    if (!fs::exists(folder)) return;
+    const struct {
+        const char* entry;
+        DifferentialForm form;
+    } forms[] = {
+        {"soap_plain", {DecodeRoute::Envelope, false, false}},
+        {"soap_compressed", {DecodeRoute::Envelope, true, false}},
+        {"data_plain", {DecodeRoute::Payload, false, false}},
+        {"data_compressed", {DecodeRoute::Payload, true, true}},
+    };
+    std::vector<fs::path> files;
+    for (const auto& item : fs::directory_iterator(folder)) files.push_back(item.path());
+    std::sort(files.begin(), files.end());
+    for (const fs::path& file : files) {
+        const std::string name = file.filename().string();
+        const std::string entry = name.substr(0, name.find('-'));
+        std::string bytes = readBytes(file);
+        if (entry == "differential" && !bytes.empty()) {
+            const DifferentialForm form = differentialForm(static_cast<std::uint8_t>(bytes[0]));
+            inputs.push_back({file.string(), bytes.substr(1), form.route, form.compressed, form.archive});
+            continue;
+        }
+        for (const auto& f : forms) {
+            if (entry == f.entry)
+                inputs.push_back({file.string(), bytes, f.form.route, f.form.compressed, f.form.archive});
+        }
+    }
 }
 
 void addPayload(std::vector<DifferentialInput>& inputs, const std::string& name, const std::string& payload)
@@ -192,6 +226,7 @@ std::vector<DifferentialInput> differentialInputs()
     addFolder(inputs, corpus / "zip", DecodeRoute::Payload, true, true);
     addFolder(inputs, corpus / "base64", DecodeRoute::Payload, true, false);
     addFolder(inputs, source / "tests/codec/fixtures/regressions", DecodeRoute::Payload, true, true);
+    addRegressions(inputs, source / "tests/soap/fixtures/regressions");
     const fs::path codecFixtures = VAVEZOVA_CODEC_FIXTURES;
     addFolder(inputs, codecFixtures, DecodeRoute::Payload, true, true, ".zip");
     addFolder(inputs, codecFixtures, DecodeRoute::Payload, true, false, ".b64");

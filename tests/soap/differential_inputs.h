@@ -18,9 +18,9 @@ struct DifferentialInput {
 };
 
 // Every payload and response that the project keeps (the fixtures of the decoding and
-// codec tests, the examples, every fuzz corpus) and the hostile shapes: deep nesting,
-// document types and entities, elements with many attributes, XML versions other than
-// 1.0, encodings, references, sections, broken markup and archives.
+// codec tests, the examples, every fuzz corpus, the saved fuzz findings) and hostile
+// shapes: deep nesting, document types and entities, elements with many attributes, XML
+// versions other than 1.0, encodings, references, long texts, broken markup and archives.
 std::vector<DifferentialInput> differentialInputs();
 
 // The text that the entry point gets for input cut after length bytes.
