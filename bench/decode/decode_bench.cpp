@@ -130,7 +130,8 @@ void benchLarge(const char* name, const std::string& payload, DecodeRoute route)
             return nullptr;
         }, bare);
     }
-    std::printf("%s %s (%.1f MB)\n", name, route == DecodeRoute::Envelope ? "in a response" : "payload", mb(text.size()));
+    std::printf("%s %s (%.1f MB)\n", name, route == DecodeRoute::Envelope ? "in a response" : "payload",
+                mb(text.size()));
     printRow("DOM path", text.size(), dom);
     printRow("public", text.size(), ours);
     printRow("bare SAX2", text.size(), bare);
@@ -231,7 +232,8 @@ void benchHuge()
                 return object;
             }, m);
             if (decoded) printRow(name, payload.size(), m);
-            else std::printf("  %-12s gave null after %.3f s (peak heap growth %.1f MB)\n", name, m.seconds, mb(m.peakGrowth));
+            else std::printf("  %-12s gave null after %.3f s (peak heap growth %.1f MB)\n", name, m.seconds,
+                             mb(m.peakGrowth));
         } catch (const std::exception& e) {
             std::printf("  %-12s failed: %s (peak heap %.1f MB)\n", name, e.what(), mb(heapPeak()));
         } catch (...) {

@@ -156,16 +156,28 @@ void addHostileShapes(std::vector<DifferentialInput>& inputs)
                "</object><object><string>2</string></object><tree name=\"Library\"><tree name=\"X Y\"/></tree>"
                "text<other/><tree/></tree>");
     addPayload(inputs, "table shapes",
-               "<table headerRows=\"99999999999\" headerCols=\"-1\" cols=\"3\"><row number=\"-1\"><column number=\"-1\">"
+               "<table headerRows=\"99999999999\" headerCols=\"-1\" cols=\"3\"><row number=\"-1\">"
+               "<column number=\"-1\">"
                "Lib A</column><column number=\"4294967295\">b</column></row><row><column>a</column></row>"
                "<row number=\" +12abc\"><column number=\"0\">ZRM_QV_LibName</column><column number=\"1\">Lib B"
                "</column><column number=\"2\"><list><string>x</string><string/></list><list/></column></row>"
                "<other/><row number=\"2\"><other>c</other><column number=\"9\">far</column></row></table>");
     // Texts that the scanner hands over in pieces: longer than its buffers, broken by
     // references, and beyond the Basic Multilingual Plane.
-    const std::string longText = repeated("long text &amp; more &#xFC; Z\xc3\xbcrich \xf0\x9f\x98\x80 &lt;&#x1F600;", 2500);
+    const std::string longText =
+        repeated("long text &amp; more &#xFC; Z\xc3\xbcrich \xf0\x9f\x98\x80 &lt;&#x1F600;", 2500);
     addPayload(inputs, "long text with references", "<list><string>" + longText + "</string><string>" + longText
                                                           + "</string></list>");
+    // Characters at the edges of each UTF-8 length, at every offset of short texts.
+    std::string offsets = "<list>";
+    for (const char* wide :
+         {"\xc2\x80", "\xdf\xbf", "\xe0\xa0\x80", "\xef\xbf\xbd", "\xf0\x90\x80\x80", "&#x10FFFF;"}) {
+        for (int length = 1; length <= 9; ++length) {
+            for (int at = 0; at < length; ++at)
+                offsets += "<string>" + std::string(at, 'a') + wide + std::string(length - at - 1, 'b') + "</string>";
+        }
+    }
+    addPayload(inputs, "wide characters at every offset", offsets + "</list>");
     addPayload(inputs, "table 300 x 5", tablePayload(300, 5));
     addPayload(inputs, "list of 400 strings", listPayload(400));
     addResponse(inputs, "envelope in ISO-8859-1",
