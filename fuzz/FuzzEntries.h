@@ -9,6 +9,9 @@
 //   data_compressed  a ZIP archive, as its base64 text, through deserializeData
 //   base64           any text decoded by CBase64Coder; any bytes encoded and decoded back
 //   zip              a ZIP archive, as its base64 text, through extractZipPayload
+//   differential     the public decoding entries against the DOM reference path: a byte
+//                    that picks the entry and form (response or payload, plain or
+//                    compressed), then the input; traps when the two paths differ
 //
 // Each entry renders every object tree it gets (so that every node is visited), releases
 // all it was given, and traps on a broken invariant of its own (sizes, round trips), so
