@@ -1,7 +1,8 @@
 # vavezova_test(NAME SOURCES src... [LABELS l...] [LIBS lib...])
 # One GoogleTest program linked against the library's internals; each test case becomes
 # its own CTest test, labelled so that CI can pick suites (request, decode, codec, e2e,
-# tsan for the concurrency tests, timing for tests that valgrind would slow past their limits).
+# tsan for the concurrency tests, timing for tests that valgrind would slow past their limits,
+# exhaustive for tests that run so many decodes that valgrind would take too long).
 include(GoogleTest)
 find_package(GTest REQUIRED)
 

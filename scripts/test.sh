@@ -5,7 +5,8 @@
 # Stages: plain (warnings as errors), asan (AddressSanitizer and UndefinedBehaviorSanitizer
 # over the whole suite), tsan (ThreadSanitizer over the concurrency tests), fuzz (every
 # fuzz target for a fixed number of inputs, scripts/fuzz.sh), valgrind (memcheck over the
-# decoding and codec tests, timing tests left out; any error or definite leak fails).
+# decoding and codec tests, timing and exhaustive tests left out; any error or definite
+# leak fails).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/bootstrap.sh
@@ -55,7 +56,7 @@ for stage in "${stages[@]}"; do
            run_ctest build-tsan -L tsan ;;
     fuzz)  scripts/fuzz.sh ;;
     valgrind) configure_and_build build
-           run_memcheck build -L 'decode|codec' -LE timing ;;
+           run_memcheck build -L 'decode|codec' -LE 'timing|exhaustive' ;;
     *) echo "unknown stage: $stage" >&2; exit 2 ;;
   esac
   echo "== stage: $stage done in $((SECONDS - started)) s"

@@ -38,7 +38,6 @@ xercesc::DOMNode* firstElementChild(const xercesc::DOMNode* node);
 // The element after node among its siblings, or null.
 xercesc::DOMNode* nextElementSibling(const xercesc::DOMNode* node);
 
-// The number in the attribute name of element, read as atoi reads it (leading white
-// space, an optional sign, digits), saturated to the 32-bit range; 0 when the attribute
-// is absent or holds no digits.
+// The number in the attribute name of element, as payload::readNumber reads it; 0 when
+// the attribute is absent.
 int32_t attributeNumber(const xercesc::DOMNode* element, const XMLCh* name);
