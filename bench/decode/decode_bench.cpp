@@ -2,6 +2,9 @@
 // against the floor that Xerces-C itself sets, a bare SAX2 scan of the same text.
 //
 //   decode_bench            the figures below (a Release build gives the ones that count)
+//   decode_bench --only C   one case of them, C being table-payload, list-payload,
+//                           table-response, list-response, attributes or small (for a
+//                           profiler's run)
 //   decode_bench --large    a 200 MB table payload (1,000,000 rows), to be run in an
 //                           address space of 2 GiB, as a 32-bit host has:
 //                           bash -c 'ulimit -v 2097152; build/bench/decode/decode_bench --large'
@@ -252,19 +255,39 @@ int main(int argc, char** argv)
 {
     // Each line as it is measured, also into a file.
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    if (argc > 1 && std::strcmp(argv[1], "--large") == 0) {
+    if (argc == 2 && std::strcmp(argv[1], "--large") == 0) {
         benchHuge();
         return 0;
     }
-    if (argc > 1) {
-        std::fprintf(stderr, "usage: decode_bench [--large]\n");
+    const char* only = argc == 3 && std::strcmp(argv[1], "--only") == 0 ? argv[2] : nullptr;
+    if (argc > 1 && !only) {
+        std::fprintf(stderr, "usage: decode_bench [--large | --only case]\n");
         return 2;
     }
+    const auto wanted = [only](const char* name) { return !only || std::strcmp(only, name) == 0; };
+    bool ran = false;
     for (DecodeRoute route : {DecodeRoute::Payload, DecodeRoute::Envelope}) {
-        benchLarge("table 100000x5", tablePayload(100000, 5), route);
-        benchLarge("list 200000", listPayload(200000), route);
+        const std::string suffix = route == DecodeRoute::Envelope ? "-response" : "-payload";
+        if (wanted(("table" + suffix).c_str())) {
+            benchLarge("table 100000x5", tablePayload(100000, 5), route);
+            ran = true;
+        }
+        if (wanted(("list" + suffix).c_str())) {
+            benchLarge("list 200000", listPayload(200000), route);
+            ran = true;
+        }
     }
-    benchAttributes();
-    benchSmall();
+    if (wanted("attributes")) {
+        benchAttributes();
+        ran = true;
+    }
+    if (wanted("small")) {
+        benchSmall();
+        ran = true;
+    }
+    if (!ran) {
+        std::fprintf(stderr, "decode_bench: no case named %s\n", only);
+        return 2;
+    }
     return 0;
 }
