@@ -23,43 +23,51 @@ char* writeReplacement(char* out)
     return out;
 }
 
+// The 4 bytes of the character that a high and a low surrogate encode.
+char* writePair(XMLCh high, XMLCh low, char* out)
+{
+    const uint32_t point = 0x10000 + ((uint32_t(high) - kHighFirst) << 10) + (low - kLowFirst);
+    *out++ = static_cast<char>(0xF0 | (point >> 18));
+    *out++ = static_cast<char>(0x80 | ((point >> 12) & 0x3F));
+    *out++ = static_cast<char>(0x80 | ((point >> 6) & 0x3F));
+    *out++ = static_cast<char>(0x80 | (point & 0x3F));
+    return out;
+}
+
 // Converts chars to UTF-8 at out, which has room for 3 bytes per character; pendingHigh
-// carries a high surrogate from one piece of a text to the next. Returns the end.
+// carries a high surrogate that ends one piece of a text over to the next. Returns the end.
 char* toUtf8(const XMLCh* chars, XMLSize_t length, XMLCh& pendingHigh, char* out)
 {
-    for (XMLSize_t i = 0; i < length; ++i) {
-        // Runs of ASCII, by far the most common text, go four characters at a time.
-        if (!pendingHigh) {
-            for (; i + 4 <= length && (chars[i] | chars[i + 1] | chars[i + 2] | chars[i + 3]) < 0x80; i += 4) {
-                out[0] = static_cast<char>(chars[i]);
-                out[1] = static_cast<char>(chars[i + 1]);
-                out[2] = static_cast<char>(chars[i + 2]);
-                out[3] = static_cast<char>(chars[i + 3]);
-                out += 4;
-            }
-            if (i == length) break;
-        }
-        const XMLCh c = chars[i];
-        if (pendingHigh) {
-            if (isLow(c)) {
-                const uint32_t point = 0x10000 + ((uint32_t(pendingHigh) - kHighFirst) << 10) + (c - kLowFirst);
-                pendingHigh = 0;
-                *out++ = static_cast<char>(0xF0 | (point >> 18));
-                *out++ = static_cast<char>(0x80 | ((point >> 12) & 0x3F));
-                *out++ = static_cast<char>(0x80 | ((point >> 6) & 0x3F));
-                *out++ = static_cast<char>(0x80 | (point & 0x3F));
-                continue;
-            }
-            pendingHigh = 0;
+    const XMLCh* const end = chars + length;
+    if (pendingHigh && chars != end) {
+        if (isLow(*chars))
+            out = writePair(pendingHigh, *chars++, out);
+        else
             out = writeReplacement(out);
+        pendingHigh = 0;
+    }
+    while (chars != end) {
+        // Runs of ASCII, by far the most common text, go four characters at a time.
+        for (; end - chars >= 4 && (chars[0] | chars[1] | chars[2] | chars[3]) < 0x80; chars += 4, out += 4) {
+            out[0] = static_cast<char>(chars[0]);
+            out[1] = static_cast<char>(chars[1]);
+            out[2] = static_cast<char>(chars[2]);
+            out[3] = static_cast<char>(chars[3]);
         }
+        if (chars == end) break;
+        const XMLCh c = *chars++;
         if (c < 0x80) {
             *out++ = static_cast<char>(c);
         } else if (c < 0x800) {
             *out++ = static_cast<char>(0xC0 | (c >> 6));
             *out++ = static_cast<char>(0x80 | (c & 0x3F));
         } else if (isHigh(c)) {
-            pendingHigh = c;
+            if (chars == end)
+                pendingHigh = c;
+            else if (isLow(*chars))
+                out = writePair(c, *chars++, out);
+            else
+                out = writeReplacement(out);
         } else if (isLow(c)) {
             out = writeReplacement(out);
         } else {
@@ -97,15 +105,18 @@ LocalTextStack::LocalTextStack(size_t capacityHint) : mUtf8(localCodePageIsUtf8(
 
 char* LocalTextStack::reserve(size_t count)
 {
-    if (mCapacity - mSize < count) {
-        // Growing by half keeps a large text's old and new blocks within 2.5 times its size.
-        const size_t capacity = std::max({mCapacity + mCapacity / 2, mSize + count, size_t{256}});
-        std::unique_ptr<char[]> bytes(new char[capacity]);
-        if (mSize) std::memcpy(bytes.get(), mBytes.get(), mSize);
-        mBytes = std::move(bytes);
-        mCapacity = capacity;
-    }
+    if (mCapacity - mSize < count) grow(count);
     return mBytes.get() + mSize;
+}
+
+void LocalTextStack::grow(size_t count)
+{
+    // Growing by half keeps a large text's old and new blocks within 2.5 times its size.
+    const size_t capacity = std::max({mCapacity + mCapacity / 2, mSize + count, size_t{256}});
+    std::unique_ptr<char[]> bytes(new char[capacity]);
+    if (mSize) std::memcpy(bytes.get(), mBytes.get(), mSize);
+    mBytes = std::move(bytes);
+    mCapacity = capacity;
 }
 
 LocalTextStack::Mark LocalTextStack::open()

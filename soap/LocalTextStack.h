@@ -39,6 +39,7 @@ public:
 private:
     // Room for count more bytes at the end.
     char* reserve(size_t count);
+    void grow(size_t count);
     XMLCh* reserveUtf16(size_t count);
     void appendUtf8(const XMLCh* chars, XMLSize_t length);
 

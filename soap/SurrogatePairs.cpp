@@ -39,6 +39,15 @@ Reference readReference(const char* p)
     return reference;
 }
 
+// The first "&#" at or after from, found by its '#': the '&' of other references is
+// everywhere in a payload carried in an envelope ("&lt;"), the '#' is rare in any text.
+const char* findReferenceStart(const char* from)
+{
+    for (const char* hash = std::strchr(from, '#'); hash; hash = std::strchr(hash + 1, '#'))
+        if (hash > from && hash[-1] == '&') return hash - 1;
+    return nullptr;
+}
+
 // A high-surrogate reference and the low-surrogate reference right after it.
 struct SurrogatePair {
     uint32_t character = 0;
@@ -116,7 +125,7 @@ const char* joinSurrogatePairReferences(const char* text, std::string& copy)
     if (!text) return text;
     LiteralSections literal(text);
     const char* copied = nullptr;  // the text before it is in copy; null until a pair is found
-    for (const char* p = std::strchr(text, '&'); p; p = std::strchr(p, '&')) {
+    for (const char* p = findReferenceStart(text); p; p = findReferenceStart(p)) {
         const SurrogatePair pair = readSurrogatePair(p);
         if (!pair.end) {
             ++p;
