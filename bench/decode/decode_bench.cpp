@@ -75,6 +75,16 @@ void runOnce(const std::function<QKObject*()>& run, Measure& into)
     into.treeHeap = heapInUse() - before;
 }
 
+// One timed call of run right after an untimed one of its own, so that it finds the heap
+// as a call of its kind leaves it. After another path's call it would pay for that call's
+// leavings: glibc sorts the freed blocks of the deleted tree, and hands the pages of a
+// larger heap back to the system, at some later allocation or free.
+void runAfterItsKind(const std::function<QKObject*()>& run, Measure& into)
+{
+    delete run();
+    runOnce(run, into);
+}
+
 std::function<QKObject*()> decoding(DecodePath path, DecodeRoute route, const std::string& text)
 {
     return [path, route, &text] { return decodeOn(path, route, text.c_str(), false); };
@@ -119,8 +129,9 @@ void printRow(const char* what, size_t textBytes, const Measure& m)
                 (static_cast<double>(m.peakGrowth) - static_cast<double>(m.treeHeap)) / static_cast<double>(textBytes));
 }
 
-// The three, run in turn three times so that a busy machine slows them alike; the best
-// time and the highest peak of each. For a response, the bare scan covers the response
+// The three, run in turn three times so that a busy machine slows them alike, each timed
+// call after an untimed one of its own kind; the best time and the highest peak of each.
+// For a response, the bare scan covers the response
 // and then the payload it carries, the two scans that any decoder has to make.
 void benchLarge(const char* name, const std::string& payload, DecodeRoute route)
 {
@@ -128,9 +139,9 @@ void benchLarge(const char* name, const std::string& payload, DecodeRoute route)
     const std::string& text = route == DecodeRoute::Envelope ? response : payload;
     Measure dom, ours, bare;
     for (int i = 0; i < 3; ++i) {
-        runOnce(decoding(DecodePath::DomReference, route, text), dom);
-        runOnce(decoding(DecodePath::Public, route, text), ours);
-        runOnce([&]() -> QKObject* {
+        runAfterItsKind(decoding(DecodePath::DomReference, route, text), dom);
+        runAfterItsKind(decoding(DecodePath::Public, route, text), ours);
+        runAfterItsKind([&]() -> QKObject* {
             bareScan(text);
             if (route == DecodeRoute::Envelope) bareScan(payload);
             return nullptr;
