@@ -131,8 +131,8 @@ void printRow(const char* what, size_t textBytes, const Measure& m)
 
 // The three, run in turn three times so that a busy machine slows them alike, each timed
 // call after an untimed one of its own kind; the best time and the highest peak of each.
-// For a response, the bare scan covers the response
-// and then the payload it carries, the two scans that any decoder has to make.
+// For a response, the bare scan covers the response and then the payload it carries, the
+// two scans that any decoder has to make.
 void benchLarge(const char* name, const std::string& payload, DecodeRoute route)
 {
     const std::string response = route == DecodeRoute::Envelope ? soapEnvelope(payload) : std::string();
