@@ -8,16 +8,23 @@
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
-set(vavezova_version_script ${CMAKE_CURRENT_LIST_DIR}/vavezova.map)
-set_target_properties(vavezova PROPERTIES
-  VERSION ${PROJECT_VERSION}
-  SOVERSION ${PROJECT_VERSION_MAJOR}
-  LINK_DEPENDS ${vavezova_version_script})
-target_link_options(vavezova PRIVATE "LINKER:--version-script=${vavezova_version_script}")
-set_target_properties(vavezova_host PROPERTIES
-  VERSION ${PROJECT_VERSION}
-  SOVERSION ${PROJECT_VERSION_MAJOR}
-  EXPORT_NAME host)
+if(WIN32)
+  # vavezova.dll and vavezova_host.dll, with import libraries libvavezova.dll.a and
+  # libvavezova_host.dll.a; __declspec(dllexport) (export.h) chooses what the DLL exports.
+  set_target_properties(vavezova vavezova_host PROPERTIES PREFIX "")
+  set_target_properties(vavezova_host PROPERTIES EXPORT_NAME host)
+else()
+  set(vavezova_version_script ${CMAKE_CURRENT_LIST_DIR}/vavezova.map)
+  set_target_properties(vavezova PROPERTIES
+    VERSION ${PROJECT_VERSION}
+    SOVERSION ${PROJECT_VERSION_MAJOR}
+    LINK_DEPENDS ${vavezova_version_script})
+  target_link_options(vavezova PRIVATE "LINKER:--version-script=${vavezova_version_script}")
+  set_target_properties(vavezova_host PROPERTIES
+    VERSION ${PROJECT_VERSION}
+    SOVERSION ${PROJECT_VERSION_MAJOR}
+    EXPORT_NAME host)
+endif()
 
 install(TARGETS vavezova vavezova_host
   EXPORT vavezovaTargets

@@ -1,21 +1,39 @@
-# vavezova_test(NAME SOURCES src... [LABELS l...] [LIBS lib...])
+# vavezova_test(NAME SOURCES src... [LABELS l...] [LIBS lib...] [LOOPBACK_SERVER])
 # One GoogleTest program linked against the library's internals; each test case becomes
 # its own CTest test, labelled so that CI can pick suites (request, decode, codec, e2e,
 # tsan for the concurrency tests, timing for tests that valgrind would slow past their limits).
+# LOOPBACK_SERVER: the program's tests need the loopback server process (fixture
+# loopback_server, tests/CMakeLists.txt), which they find through VAVEZOVA_LOOPBACK_SERVER.
+# In the Windows build the programs run under wine (CMAKE_CROSSCOMPILING_EMULATOR), find
+# libcurl.dll through WINEPATH and run with the ANSI code page pinned to 1252.
 include(GoogleTest)
 find_package(GTest REQUIRED)
 
 function(vavezova_test name)
-  cmake_parse_arguments(T "" "" "SOURCES;LABELS;LIBS" ${ARGN})
+  cmake_parse_arguments(T "LOOPBACK_SERVER" "" "SOURCES;LABELS;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE vavezova_internal vavezova_test_support ${T_LIBS} GTest::gtest GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
   vavezova_warnings(${name})
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
-  # PROPERTIES of gtest_discover_tests cannot carry a list, so the labels are set by a file
-  # that CTest reads after the discovered tests.
-  set(label_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake)
-  file(WRITE ${label_file}
-    "foreach(t IN LISTS ${name}_TESTS)\n  set_tests_properties(\"\${t}\" PROPERTIES LABELS \"${T_LABELS}\")\nendforeach()\n")
-  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${label_file})
+
+  set(properties "LABELS \"${T_LABELS}\"")
+  set(environment "")
+  if(T_LOOPBACK_SERVER)
+    string(APPEND properties " FIXTURES_REQUIRED loopback_server")
+    list(APPEND environment "VAVEZOVA_LOOPBACK_SERVER=${VAVEZOVA_LOOPBACK_STATE}")
+  endif()
+  if(WIN32)
+    list(APPEND environment "WINEPATH=${VAVEZOVA_CURL_WINEPATH}" "${VAVEZOVA_WINE_CODE_PAGE}")
+  endif()
+  if(environment)
+    string(REPLACE "\\" "\\\\" environment "${environment}")
+    string(APPEND properties " ENVIRONMENT \"${environment}\"")
+  endif()
+  # PROPERTIES of gtest_discover_tests cannot carry a list, so the properties are set by a
+  # file that CTest reads after the discovered tests.
+  set(property_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_properties.cmake)
+  file(WRITE ${property_file}
+    "foreach(t IN LISTS ${name}_TESTS)\n  set_tests_properties(\"\${t}\" PROPERTIES ${properties})\nendforeach()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${property_file})
 endfunction()

@@ -2,7 +2,7 @@
 
 // The library's only door to the operating system: threads, mutexes, semaphores, sleeping
 // and loading shared libraries at run time. Every other folder calls these and nothing
-// below them. Each platform supplies one implementation file (platform_posix.cpp here).
+// below them. Each platform supplies one implementation file (platform_posix.cpp, platform_win32.cpp).
 //
 // Objects are held as untyped handles. A handle is given up with closeHandle, whatever its
 // kind. All operations may be called from any thread.
@@ -33,6 +33,10 @@ Handle startThread(ThreadRoutine start, void* arg);
 
 // The calling thread's numeric id.
 unsigned long currentThreadId();
+
+// Blocks SIGPIPE for the calling thread; a no-op where writing to a closed connection
+// raises no signal.
+void blockPipeSignalInThisThread();
 
 // A mutex owned by one thread at a time, taken again by its owner (each take needs its own
 // release) and reported Abandoned to the next waiter when its owner thread ends holding it.

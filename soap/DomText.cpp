@@ -1,11 +1,26 @@
 #include "soap/DomText.h"
 
 #include <xercesc/dom/DOMNamedNodeMap.hpp>
+#include <xercesc/util/TransService.hpp>
 
 #include <algorithm>
 #include <limits>
 
 using namespace xercesc;
+
+const XMLCh* firstTextValue(const DOMNode* node)
+{
+    for (DOMNode* child = node->getFirstChild(); child; child = child->getNextSibling())
+        if (child->getNodeType() == DOMNode::TEXT_NODE) return child->getNodeValue();
+    return nullptr;
+}
+
+char* transcodeToUtf8(const XMLCh* text)
+{
+    if (!text) return nullptr;
+    TranscodeToStr utf8(text, "UTF-8");
+    return reinterpret_cast<char*>(utf8.adopt());
+}
 
 bool isElementNamed(const DOMNode* node, const XMLCh* name)
 {

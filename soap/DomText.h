@@ -26,6 +26,14 @@ private:
     char* mText;
 };
 
+// The value of node's first text child, or null when it has none.
+const XMLCh* firstTextValue(const xercesc::DOMNode* node);
+
+// text in UTF-8, for XMLString::release; null for a null text. Unlike XMLString::transcode,
+// which gives the local code page (the ANSI code page on Windows), this keeps every
+// character: it is the form in which a payload taken out of an envelope is parsed again.
+char* transcodeToUtf8(const XMLCh* text);
+
 // True for an element node whose whole name is name.
 bool isElementNamed(const xercesc::DOMNode* node, const XMLCh* name);
 

@@ -58,7 +58,8 @@ QKObject* QVSerDesSoapData::deserializeSoapData(const char* text, bool compresse
     if (!envelope) return nullptr;
 
     std::unique_ptr<QKObject> result;
-    // A payload text taken out of the DOM is UTF-8 whatever the payload declares.
+    // A payload text taken out of the DOM is UTF-8 whatever the payload declares (and
+    // whatever the local code page, which would lose the characters it lacks).
     const bool payloadIsUtf8 = !compressed;
     for (DOMNode* body = firstElementChild(envelope); body; body = nextElementSibling(body)) {
         if (!isElementNamed(body, u"soapenv:Body")) continue;
@@ -69,7 +70,7 @@ QKObject* QVSerDesSoapData::deserializeSoapData(const char* text, bool compresse
             if (!carrier) continue;
             for (DOMNode* child = firstElementChild(response); child; child = nextElementSibling(child)) {
                 if (!isElementNameContaining(child, carrier)) continue;
-                TranscodedText payload(getNodeTextValue(child));
+                TranscodedText payload(transcodeToUtf8(firstTextValue(child)));
                 // An earlier payload's object is replaced, and deleted, at once.
                 result.reset(decodePayload(payload.get(), compressed, payloadIsUtf8));
             }
