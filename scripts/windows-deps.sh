@@ -6,7 +6,7 @@
 #   curl/        libcurl.dll 7.88.1 (bin/), its import library and headers: HTTP and
 #                HTTPS only, TLS through Schannel, no further library
 # and writes DEPS_DIR/windows-deps.cmake, a CMake initial cache (cmake -C) naming the
-# toolchain and these prefixes. Xerces-C and curl come from Debian's own source packages.
+# toolchain, these prefixes, libcurl.dll and the mingw-w64 C++ runtime DLLs. Xerces-C and curl come from Debian's own source packages.
 # Each prefix is kept while its version and recipe stay the same, so a second run builds
 # nothing. zlib comes from libz-mingw-w64-dev. Needs scripts/bootstrap.sh windows first.
 #   scripts/windows-deps.sh [DEPS_DIR]        JOBS=n sets the build's parallelism
@@ -129,6 +129,11 @@ ensure googletest "$(dpkg-query -W -f='${Version}' googletest)"
 ensure xerces-c "$xerces_version"
 ensure curl "$curl_version"
 
+# The C++ runtime that our DLL, the tests and a host share (exceptions cross between them).
+runtime_dlls=$(for dll in libstdc++-6.dll libgcc_s_dw2-1.dll libwinpthread-1.dll; do
+  realpath "$(i686-w64-mingw32-g++-posix -print-file-name="$dll")"
+done | paste -sd';')
+
 cat >"$deps/windows-deps.cmake" <<EOF
 # Written by scripts/windows-deps.sh: cmake -C this file to cross-build for 32-bit Windows.
 set(CMAKE_TOOLCHAIN_FILE "$toolchain" CACHE FILEPATH "")
@@ -137,4 +142,5 @@ set(XercesC_INCLUDE_DIR "$deps/xerces-c/include" CACHE PATH "")
 set(XercesC_LIBRARY "$deps/xerces-c/lib/libxerces-c.a" CACHE FILEPATH "")
 set(ZLIB_USE_STATIC_LIBS ON CACHE BOOL "")
 set(VAVEZOVA_LIBCURL_DLL "$deps/curl/bin/libcurl.dll" CACHE FILEPATH "")
+set(VAVEZOVA_MINGW_RUNTIME_DLLS "$runtime_dlls" CACHE STRING "")
 EOF
