@@ -1,5 +1,6 @@
-# vavezova_test(NAME SOURCES src... [LABELS l...] [LIBS lib...] [LOOPBACK_SERVER])
-# One GoogleTest program linked against the library's internals; each test case becomes
+# vavezova_test(NAME SOURCES src... [LABELS l...] [LIBS lib...] [LOOPBACK_SERVER] [DLL_HOST])
+# One GoogleTest program linked against the library's internals (DLL_HOST: against the
+# shared library and the host stand-in only, as a host is); each test case becomes
 # its own CTest test, labelled so that CI can pick suites (request, decode, codec, e2e,
 # tsan for the concurrency tests, timing for tests that valgrind would slow past their limits).
 # LOOPBACK_SERVER: the program's tests need the loopback server process (fixture
@@ -10,9 +11,14 @@ include(GoogleTest)
 find_package(GTest REQUIRED)
 
 function(vavezova_test name)
-  cmake_parse_arguments(T "LOOPBACK_SERVER" "" "SOURCES;LABELS;LIBS" ${ARGN})
+  cmake_parse_arguments(T "LOOPBACK_SERVER;DLL_HOST" "" "SOURCES;LABELS;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
-  target_link_libraries(${name} PRIVATE vavezova_internal vavezova_test_support ${T_LIBS} GTest::gtest GTest::gtest_main)
+  if(T_DLL_HOST)
+    target_link_libraries(${name} PRIVATE vavezova vavezova_host)
+  else()
+    target_link_libraries(${name} PRIVATE vavezova_internal vavezova_test_support)
+  endif()
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
   vavezova_warnings(${name})
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)

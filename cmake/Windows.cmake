@@ -11,23 +11,22 @@ endif()
 
 # Windows looks for a program's DLLs in the program's folder first.
 set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bin)
-set(ZLIB_USE_STATIC_LIBS ON)
 
-set(VAVEZOVA_RUNTIME_DLLS "")
-foreach(dll libgcc_s_dw2-1.dll libstdc++-6.dll libwinpthread-1.dll)
-  execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${dll}
-    OUTPUT_VARIABLE path OUTPUT_STRIP_TRAILING_WHITESPACE)
-  if(NOT IS_ABSOLUTE "${path}" OR NOT EXISTS "${path}")
-    message(FATAL_ERROR "the compiler does not know ${dll}")
+# scripts/windows-deps.sh names libcurl.dll and the runtime DLLs in the initial cache it
+# writes (cmake -C DEPS_DIR/windows-deps.cmake).
+if(NOT VAVEZOVA_MINGW_RUNTIME_DLLS OR NOT VAVEZOVA_LIBCURL_DLL)
+  message(FATAL_ERROR "configure the Windows build with -C <deps>/windows-deps.cmake")
+endif()
+foreach(file ${VAVEZOVA_MINGW_RUNTIME_DLLS} ${VAVEZOVA_LIBCURL_DLL})
+  if(NOT EXISTS "${file}")
+    message(FATAL_ERROR "${file} is missing: run scripts/windows-deps.sh again")
   endif()
-  list(APPEND VAVEZOVA_RUNTIME_DLLS ${path})
-  file(COPY ${path} DESTINATION ${CMAKE_RUNTIME_OUTPUT_DIRECTORY})
 endforeach()
+file(COPY ${VAVEZOVA_MINGW_RUNTIME_DLLS} DESTINATION ${CMAKE_RUNTIME_OUTPUT_DIRECTORY})
 
 # libcurl.dll stays out of the program folder, so that a test can run without it; the
-# tests that want it find it through WINEPATH (VAVEZOVA_CURL_WINEPATH).
-find_file(VAVEZOVA_CURL_DLL libcurl.dll PATH_SUFFIXES bin REQUIRED)
-get_filename_component(curl_dir ${VAVEZOVA_CURL_DLL} DIRECTORY)
+# tests that want it find it through WINEPATH (a Windows path: wine maps / to Z:).
+get_filename_component(curl_dir ${VAVEZOVA_LIBCURL_DLL} DIRECTORY)
 string(REPLACE "/" "\\" VAVEZOVA_CURL_WINEPATH "Z:${curl_dir}")
 
 # Xerces-C hands texts to the host in the ANSI code page, which wine takes from the
