@@ -58,3 +58,14 @@ file(RELATIVE_PATH vavezova_pc_to_prefix
   /prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig /prefix)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/vavezova.pc.in ${PROJECT_BINARY_DIR}/vavezova.pc @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/vavezova.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+
+# Windows: what a host ships beside its program goes into bin/ with the DLLs (libcurl.dll
+# and the C++ runtime they share with the host), and `cpack` makes a ZIP of it all.
+if(WIN32)
+  install(FILES ${VAVEZOVA_LIBCURL_DLL} ${VAVEZOVA_MINGW_RUNTIME_DLLS} DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(FILES ${CMAKE_CURRENT_LIST_DIR}/windows/USING.txt DESTINATION . RENAME README.txt)
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_STRIP_FILES ON)
+  set(CPACK_PACKAGE_FILE_NAME vavezova-${PROJECT_VERSION}-win32)
+  include(CPack)
+endif()
