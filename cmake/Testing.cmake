@@ -1,17 +1,19 @@
-# vavezova_test(NAME SOURCES src... [LABELS l...] [LIBS lib...] [LOOPBACK_SERVER] [DLL_HOST])
+# vavezova_test(NAME SOURCES src... [LABELS l...] [LIBS lib...] [LOOPBACK_SERVER] [HTTPS_SERVER] [DLL_HOST])
 # One GoogleTest program linked against the library's internals (DLL_HOST: against the
 # shared library and the host stand-in only, as a host is); each test case becomes
 # its own CTest test, labelled so that CI can pick suites (request, decode, codec, e2e,
 # tsan for the concurrency tests, timing for tests that valgrind would slow past their limits).
 # LOOPBACK_SERVER: the program's tests need the loopback server process (fixture
 # loopback_server, tests/CMakeLists.txt), which they find through VAVEZOVA_LOOPBACK_SERVER.
+# HTTPS_SERVER: each test runs beside an HTTPS echo server of its own (HttpsTestServer.cmake).
 # In the Windows build the programs run under wine (CMAKE_CROSSCOMPILING_EMULATOR), find
 # libcurl.dll through WINEPATH and run with the ANSI code page pinned to 1252.
 include(GoogleTest)
 find_package(GTest REQUIRED)
+include(${CMAKE_CURRENT_LIST_DIR}/HttpsTestServer.cmake)
 
 function(vavezova_test name)
-  cmake_parse_arguments(T "LOOPBACK_SERVER;DLL_HOST" "" "SOURCES;LABELS;LIBS" ${ARGN})
+  cmake_parse_arguments(T "LOOPBACK_SERVER;HTTPS_SERVER;DLL_HOST" "" "SOURCES;LABELS;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   if(T_DLL_HOST)
     target_link_libraries(${name} PRIVATE vavezova vavezova_host)
@@ -21,6 +23,9 @@ function(vavezova_test name)
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
   vavezova_warnings(${name})
+  if(T_HTTPS_SERVER)
+    vavezova_with_https_server(${name})  # before the discovery, which reads it
+  endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
 
   set(properties "LABELS \"${T_LABELS}\"")

@@ -13,7 +13,7 @@ packages=(
   libcurl4-openssl-dev libxerces-c-dev zlib1g-dev
   libgtest-dev libbenchmark-dev
   nlohmann-json3-dev libcli11-dev
-  python3 zip unzip valgrind
+  python3 zip unzip valgrind openssl
   default-jdk-headless libaxis-java
 )
 windows=false
@@ -24,7 +24,7 @@ case ${1-} in
              gcc-mingw-w64-i686-posix g++-mingw-w64-i686-posix binutils-mingw-w64-i686
              libz-mingw-w64-dev
              wine wine32:i386
-             dpkg-dev openssl
+             dpkg-dev
            ) ;;
   *) echo "usage: $0 [windows]" >&2; exit 2 ;;
 esac
