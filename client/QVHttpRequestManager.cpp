@@ -1,11 +1,15 @@
+// The standard headers come first: mingw-w64's GCC exports from the DLL the type
+// information of each class that a file defines after an exported class and then uses
+// (std::bad_alloc, shared_ptr's control blocks).
+#include <memory>
+#include <new>
+
 #include <vavezova/QVHttpRequestManager.h>
 
 #include "client/ManagerState.h"
 #include "client/QVHttpRequestWorker.h"
 
 #include <vavezova/QVThread.h>
-
-#include <new>
 
 namespace {
 

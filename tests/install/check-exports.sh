@@ -6,10 +6,7 @@
 #   check-exports.sh LIBRARY.dll LINUX_LIBRARY.so CLASS...
 # For a DLL (its export table, through mingw-w64's objdump) the exported set must also be
 # the Linux library's, when that is given (a path that does not exist skips this part),
-# but for two things the toolchains do differently: mingw-w64 exports no "typeinfo name"
-# objects, and GCC's PE back end exports the type information of standard-library types
-# that an exporting file uses (std::bad_alloc, shared_ptr's control blocks). Those are
-# allowed, and only those.
+# but for the "typeinfo name" objects, which mingw-w64 does not export.
 set -euo pipefail
 library=$1 second=$2
 shift 2
@@ -28,7 +25,7 @@ fail() { echo "check-exports: $*" >&2; status=1; }
 
 case $library in
   *.dll)
-    symbols=$(dll_symbols "$library" | grep -v '^typeinfo for std::')
+    symbols=$(dll_symbols "$library")
     if [ -e "$second" ]; then
       node=$(nm -D --defined-only "$second" | awk '$2 == "A" { print $3; exit }')
       linux=$(elf_symbols "$second" | sed "s/@@$node\$//" | grep -v '^typeinfo name for ' | sort)

@@ -139,15 +139,19 @@ def start(state):
 
 
 def stop(state):
+    pid_file = os.path.join(state, "pid")
+    if os.path.exists(pid_file):
+        try:
+            pid = int(open(pid_file).read())
+            # Only our server: the number may belong to another process by now.
+            with open("/proc/%d/cmdline" % pid, "rb") as f:
+                if os.path.basename(__file__).encode() in f.read():
+                    os.kill(pid, signal.SIGTERM)
+        except (OSError, ValueError):
+            pass
     for name in ("port", "pid"):
-        path = os.path.join(state, name)
-        if name == "pid" and os.path.exists(path):
-            try:
-                os.kill(int(open(path).read()), signal.SIGTERM)
-            except (ProcessLookupError, ValueError):
-                pass
-        if os.path.exists(path):
-            os.remove(path)
+        if os.path.exists(os.path.join(state, name)):
+            os.remove(os.path.join(state, name))
     return 0
 
 
