@@ -6,10 +6,11 @@
 #   curl/        libcurl.dll 7.88.1 (bin/), its import library and headers: HTTP and
 #                HTTPS only, TLS through Schannel, no further library
 # and writes DEPS_DIR/windows-deps.cmake, a CMake initial cache (cmake -C) naming the
-# toolchain, these prefixes, libcurl.dll and the mingw-w64 C++ runtime DLLs. Xerces-C and curl come from Debian's own source packages.
+# toolchain, these prefixes, libcurl.dll and the mingw-w64 C++ runtime DLLs.
+# Xerces-C and curl come from Debian's own source packages; zlib is libz-mingw-w64-dev's.
 # Each prefix is kept while its version and recipe stay the same, so a second run builds
-# nothing. zlib comes from libz-mingw-w64-dev. Needs scripts/bootstrap.sh windows first.
-#   scripts/windows-deps.sh [DEPS_DIR]        JOBS=n sets the build's parallelism
+# nothing. Needs scripts/bootstrap.sh windows first, and root to fetch a source package.
+#   scripts/windows-deps.sh [DEPS_DIR]        JOBS=n sets each build's parallelism
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -53,21 +54,24 @@ write_apt_sources() {
 
 # source_of SOURCE VERSION: sets source_dir. SOURCE is a folder, or debian:PACKAGE for
 # Debian's source package of that upstream VERSION (patches applied), fetched once and
-# then kept under DEPS_DIR/src.
+# then kept under DEPS_DIR/src. It is unpacked aside and moved in whole, so that an
+# interrupted fetch leaves nothing that looks complete.
 source_of() {
-  local package=${1#debian:} version=$2
+  local package=${1#debian:} version=$2 fetch unpacked
   if [ "$package" = "$1" ]; then source_dir=$1; return 0; fi
-  mkdir -p "$deps/src"
-  source_dir=$(find "$deps/src" -maxdepth 1 -type d -name "$package-$version*" -print -quit)
-  [ -z "$source_dir" ] || return 0
+  source_dir=$deps/src/$package-$version
+  [ ! -d "$source_dir" ] || return 0
+  mkdir -p "$apt_lists/partial"
   if [ ! -f "$apt_sources" ]; then
-    mkdir -p "$apt_lists/partial"
     write_apt_sources
     apt-get -qq update "${apt_options[@]}"
   fi
-  (cd "$deps/src" && apt-get -qq source "${apt_options[@]}" "$package" >/dev/null)
-  source_dir=$(find "$deps/src" -maxdepth 1 -type d -name "$package-$version*" -print -quit)
-  [ -n "$source_dir" ] || { echo "windows-deps: Debian's $package is not version $version" >&2; return 1; }
+  fetch=$(mktemp -d "$deps/src/fetch.XXXXXX")
+  (cd "$fetch" && apt-get -qq source "${apt_options[@]}" "$package" >/dev/null)
+  unpacked=$(find "$fetch" -mindepth 1 -maxdepth 1 -type d -name "$package-$version*" -print -quit)
+  [ -n "$unpacked" ] || { echo "windows-deps: Debian's $package is not version $version" >&2; return 1; }
+  mv "$unpacked" "$source_dir"
+  rm -rf "$fetch"
 }
 
 # --- recipes: build_NAME PREFIX BUILD_DIR SOURCE_DIR -----------------------------------
@@ -146,6 +150,7 @@ failed=0
 for pid in "${pids[@]}"; do wait "$pid" || failed=1; done
 pids=()
 [ "$failed" -eq 0 ]
+
 # The C++ runtime that our DLL, the tests and a host share (exceptions cross between them).
 runtime_dlls=$(for dll in libstdc++-6.dll libgcc_s_dw2-1.dll libwinpthread-1.dll; do
   realpath "$(i686-w64-mingw32-g++-posix -print-file-name="$dll")"
