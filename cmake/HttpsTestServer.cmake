@@ -7,7 +7,8 @@
 #   It rides on the CROSSCOMPILING_EMULATOR property, which CMake honours in native
 #   builds only up to 3.27; native tests of newer CMakes put VAVEZOVA_HTTPS_SERVER first.
 # vavezova_add_libcurl_https_check(): the test libcurl_https_check, which proves that the
-#   libcurl the tests load does HTTPS and refuses a certificate it was not told to trust.
+#   libcurl the tests load does HTTPS, refuses a certificate it was told not to trust, and
+#   fails on a server without TLS.
 #   LIBCURL_DIR: the folder of libcurl.dll, put in WINEPATH (Windows builds).
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 
@@ -26,6 +27,7 @@ function(vavezova_add_libcurl_https_check)
   find_package(CURL REQUIRED)
   add_executable(libcurl_https_check ${PROJECT_SOURCE_DIR}/tests/support/libcurl_https_check.c)
   target_link_libraries(libcurl_https_check PRIVATE CURL::libcurl)
+  vavezova_warnings(libcurl_https_check)
   add_test(NAME libcurl_https_check COMMAND ${VAVEZOVA_HTTPS_SERVER} $<TARGET_FILE:libcurl_https_check>)
   if(C_LIBCURL_DIR)
     # wine maps / to Z:, and WINEPATH wants Windows paths.

@@ -6,10 +6,11 @@
 #   curl/        libcurl.dll 7.88.1 (bin/), its import library and headers: HTTP and
 #                HTTPS only, TLS through Schannel, no further library
 # and writes DEPS_DIR/windows-deps.cmake, a CMake initial cache (cmake -C) naming the
-# toolchain, these prefixes, libcurl.dll and the mingw-w64 C++ runtime DLLs. Xerces-C and curl come from Debian's own source packages.
+# toolchain, these prefixes, libcurl.dll and the mingw-w64 C++ runtime DLLs.
+# Xerces-C and curl come from Debian's own source packages; zlib is libz-mingw-w64-dev's.
 # Each prefix is kept while its version and recipe stay the same, so a second run builds
-# nothing. zlib comes from libz-mingw-w64-dev. Needs scripts/bootstrap.sh windows first.
-#   scripts/windows-deps.sh [DEPS_DIR]        JOBS=n sets the build's parallelism
+# nothing. Needs scripts/bootstrap.sh windows first, and root to fetch a source package.
+#   scripts/windows-deps.sh [DEPS_DIR]        JOBS=n sets each build's parallelism
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -24,7 +25,8 @@ curl_version=7.88.1
 # --- Debian source packages -----------------------------------------------------------
 # apt reads only a deb-src file of ours, into package lists of ours, so the machine's own
 # lists stay as they are; the file is gone again when this script ends, however it ends.
-apt_sources=/etc/apt/sources.list.d/vavezova-deb-src.sources
+# Its name is this run's own, since another worktree may be fetching at the same time.
+apt_sources=/etc/apt/sources.list.d/vavezova-deb-src-$$.sources
 apt_lists=$deps/src/apt-lists
 apt_options=(
   -o Dir::Etc::SourceList="$apt_sources" -o Dir::Etc::SourceParts=/nonexistent
@@ -32,16 +34,14 @@ apt_options=(
   -o APT::Sandbox::User=root
 )
 
-apt_ready=false
-build_log=
-on_exit() {
-  local status=$?
-  rm -f "$apt_sources"
-  [ "$status" -eq 0 ] || [ -z "$build_log" ] || tail -n 40 "$build_log" >&2
-}
-trap on_exit EXIT
-trap 'exit 130' INT
-trap 'exit 143' TERM
+# Each build runs in a process group of its own (job control), so that an interrupt or a
+# failure elsewhere stops it whole.
+set -m
+pids=()
+stop_builds() { local pid; for pid in "${pids[@]}"; do kill -- "-$pid" 2>/dev/null || true; done; }
+trap 'stop_builds; rm -f "$apt_sources"' EXIT
+trap 'stop_builds; exit 130' INT
+trap 'stop_builds; exit 143' TERM
 
 write_apt_sources() {
   if [ -f /etc/apt/sources.list.d/debian.sources ]; then
@@ -52,27 +52,31 @@ write_apt_sources() {
   fi >"$apt_sources"
 }
 
-# fetch_source PACKAGE UPSTREAM_VERSION: sets source_dir to the unpacked source, Debian's
-# patches applied; fetched once, then kept under DEPS_DIR/src.
-fetch_source() {
-  local package=$1 version=$2
-  source_dir=$(find "$deps/src" -maxdepth 1 -type d -name "$package-$version*" -print -quit)
-  [ -z "$source_dir" ] || return 0
-  if ! $apt_ready; then
-    mkdir -p "$apt_lists/partial"
+# source_of SOURCE VERSION: sets source_dir. SOURCE is a folder, or debian:PACKAGE for
+# Debian's source package of that upstream VERSION (patches applied), fetched once and
+# then kept under DEPS_DIR/src. It is unpacked aside and moved in whole, so that an
+# interrupted fetch leaves nothing that looks complete.
+source_of() {
+  local package=${1#debian:} version=$2 fetch unpacked
+  if [ "$package" = "$1" ]; then source_dir=$1; return 0; fi
+  source_dir=$deps/src/$package-$version
+  [ ! -d "$source_dir" ] || return 0
+  mkdir -p "$apt_lists/partial"
+  if [ ! -f "$apt_sources" ]; then
     write_apt_sources
     apt-get -qq update "${apt_options[@]}"
-    apt_ready=true
   fi
-  (cd "$deps/src" && apt-get -qq source "${apt_options[@]}" "$package")
-  source_dir=$(find "$deps/src" -maxdepth 1 -type d -name "$package-$version*" -print -quit)
-  [ -n "$source_dir" ] || { echo "windows-deps: Debian's $package is not version $version" >&2; return 1; }
+  fetch=$(mktemp -d "$deps/src/fetch.XXXXXX")
+  (cd "$fetch" && apt-get -qq source "${apt_options[@]}" "$package" >/dev/null)
+  unpacked=$(find "$fetch" -mindepth 1 -maxdepth 1 -type d -name "$package-$version*" -print -quit)
+  [ -n "$unpacked" ] || { echo "windows-deps: Debian's $package is not version $version" >&2; return 1; }
+  mv "$unpacked" "$source_dir"
+  rm -rf "$fetch"
 }
 
-# --- recipes: build_NAME PREFIX BUILD_DIR ----------------------------------------------
+# --- recipes: build_NAME PREFIX BUILD_DIR SOURCE_DIR -----------------------------------
 build_googletest() {
-  cmake -S /usr/src/googletest -B "$2" "${cross[@]}" -DCMAKE_INSTALL_PREFIX="$1" \
-    -DBUILD_GMOCK=OFF
+  cmake -S "$3" -B "$2" "${cross[@]}" -DCMAKE_INSTALL_PREFIX="$1" -DBUILD_GMOCK=OFF
   cmake --build "$2" -j"$jobs"
   cmake --install "$2"
 }
@@ -80,8 +84,7 @@ build_googletest() {
 # Only the library target builds (the tests include <Windows.h>, which a case-sensitive
 # file system lacks), and only src/ installs (Debian's tarball has no documentation).
 build_xerces-c() {
-  fetch_source xerces-c "$xerces_version"
-  cmake -S "$source_dir" -B "$2" "${cross[@]}" -DCMAKE_INSTALL_PREFIX="$1" -DBUILD_SHARED_LIBS=OFF \
+  cmake -S "$3" -B "$2" "${cross[@]}" -DCMAKE_INSTALL_PREFIX="$1" -DBUILD_SHARED_LIBS=OFF \
     -Dtranscoder=windows -Dnetwork=OFF -Dmessage-loader=inmemory -Dmutex-manager=windows
   cmake --build "$2" -j"$jobs" --target xerces-c
   cmake --install "$2/src"
@@ -89,8 +92,7 @@ build_xerces-c() {
 
 # Only C calls cross libcurl.dll's boundary, so it carries its own static libgcc.
 build_curl() {
-  fetch_source curl "$curl_version"
-  cmake -S "$source_dir" -B "$2" "${cross[@]}" -DCMAKE_INSTALL_PREFIX="$1" \
+  cmake -S "$3" -B "$2" "${cross[@]}" -DCMAKE_INSTALL_PREFIX="$1" \
     -DBUILD_SHARED_LIBS=ON -DBUILD_CURL_EXE=OFF -DBUILD_TESTING=OFF -DENABLE_MANUAL=OFF \
     -DHTTP_ONLY=ON -DCURL_USE_SCHANNEL=ON -DCURL_USE_OPENSSL=OFF \
     -DCURL_CA_BUNDLE=none -DCURL_CA_PATH=none \
@@ -103,31 +105,51 @@ build_curl() {
 }
 
 # --- the cache -------------------------------------------------------------------------
+# NAME VERSION SOURCE, one a line.
+components="googletest $(dpkg-query -W -f='${Version}' googletest) /usr/src/googletest
+xerces-c $xerces_version debian:xerces-c
+curl $curl_version debian:curl"
+
 # A prefix is current while its version, its recipe and the toolchain stay the same.
 recipe_key() {
-  local name=$1 version=$2
-  { echo "$version"; declare -f "build_$name" fetch_source; cat "$toolchain"; } | sha256sum | cut -d' ' -f1
+  { echo "$2 $3"; declare -f "build_$1"; cat "$toolchain"; } | sha256sum | cut -d' ' -f1
 }
 
-# ensure NAME VERSION: builds NAME into DEPS_DIR/NAME unless it is current.
-ensure() {
-  local name=$1 version=$2 prefix=$deps/$1 build=$deps/build/$1 key started=$SECONDS
-  key=$(recipe_key "$name" "$version")
-  [ "$(cat "$prefix/.recipe-key" 2>/dev/null)" = "$key" ] && return 0
-  echo "windows-deps: building $name $version" >&2
+# build NAME VERSION SOURCE_DIR KEY: builds NAME into DEPS_DIR/NAME, logging to build/NAME.log.
+build() {
+  local prefix=$deps/$1 build=$deps/build/$1 started=$SECONDS status
   rm -rf "$prefix" "$build"
-  mkdir -p "$deps/src" "$build"
-  build_log=$build.log
-  "build_$name" "$prefix" "$build" >"$build_log" 2>&1
-  build_log=
-  echo "$key" >"$prefix/.recipe-key"
+  mkdir -p "$build"
+  # Not in a condition: there, bash would ignore set -e inside the recipe.
+  set +e
+  ( set -e; "build_$1" "$prefix" "$build" "$3" ) >"$build.log" 2>&1
+  status=$?
+  set -e
+  if [ "$status" -ne 0 ]; then
+    echo "windows-deps: building $1 $2 failed; the end of $build.log:" >&2
+    tail -n 40 "$build.log" >&2
+    return 1
+  fi
+  echo "$4" >"$prefix/.recipe-key"
   rm -rf "$build"
-  echo "windows-deps: $name $version done in $((SECONDS - started)) s" >&2
+  echo "windows-deps: $1 $2 built in $((SECONDS - started)) s" >&2
 }
 
-ensure googletest "$(dpkg-query -W -f='${Version}' googletest)"
-ensure xerces-c "$xerces_version"
-ensure curl "$curl_version"
+# Sources first (one apt session), then the stale components side by side: much of each
+# build is configure checks, one compiler at a time.
+while read -r name version source; do
+  key=$(recipe_key "$name" "$version" "$source")
+  [ "$(cat "$deps/$name/.recipe-key" 2>/dev/null)" != "$key" ] || continue
+  source_of "$source" "$version"
+  echo "windows-deps: building $name $version" >&2
+  build "$name" "$version" "$source_dir" "$key" </dev/null &
+  pids+=($!)
+done <<<"$components"
+rm -f "$apt_sources"
+failed=0
+for pid in "${pids[@]}"; do wait "$pid" || failed=1; done
+pids=()
+[ "$failed" -eq 0 ]
 
 # The C++ runtime that our DLL, the tests and a host share (exceptions cross between them).
 runtime_dlls=$(for dll in libstdc++-6.dll libgcc_s_dw2-1.dll libwinpthread-1.dll; do

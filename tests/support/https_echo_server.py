@@ -9,6 +9,8 @@ serves HTTPS on an ephemeral port of 127.0.0.1 with it, and runs COMMAND with
     VAVEZOVA_TEST_HTTPS_URL            https://127.0.0.1:<port>
     VAVEZOVA_TEST_HTTPS_CA_FILE        that certificate (PEM): a client trusting it accepts the server
     VAVEZOVA_TEST_HTTPS_OTHER_CA_FILE  a certificate that did not sign the server's (PEM)
+    VAVEZOVA_TEST_HTTPS_NO_TLS_URL     https://127.0.0.1:<port> of the same echo in plain HTTP,
+                                       where every TLS handshake fails
 
 then stops the server and exits with COMMAND's status. Every request is answered 200 with
 its own body (Content-Type text/xml), over HTTP/1.0. The certificate names 127.0.0.1 as an
@@ -55,24 +57,39 @@ class EchoHandler(http.server.BaseHTTPRequestHandler):
         pass
 
 
-class HttpsServer(http.server.ThreadingHTTPServer):
+class EchoServer(http.server.ThreadingHTTPServer):
+    """The echo on an ephemeral port of 127.0.0.1, in TLS when given an SSL context."""
     daemon_threads = True
 
-    def __init__(self, context):
+    def __init__(self, context=None):
         super().__init__(("127.0.0.1", 0), EchoHandler)
         self.context = context
+
+    # An https URL in either case: on the plain server, one whose TLS handshake fails.
+    def url(self):
+        return "https://127.0.0.1:%d" % self.server_address[1]
 
     # The handshake runs on the connection's own thread, so that a client that stalls or
     # refuses the certificate holds up nobody else.
     def finish_request(self, request, client_address):
-        try:
-            request = self.context.wrap_socket(request, server_side=True)
-        except (ssl.SSLError, OSError):
-            return
+        if self.context:
+            try:
+                request = self.context.wrap_socket(request, server_side=True)
+            except (ssl.SSLError, OSError):
+                return
         super().finish_request(request, client_address)
 
     def handle_error(self, request, client_address):
         pass
+
+    def __enter__(self):
+        # A short poll interval, because shutdown() waits for the loop to look again.
+        threading.Thread(target=self.serve_forever, args=(0.02,), daemon=True).start()
+        return self
+
+    def __exit__(self, *exc):
+        self.shutdown()
+        self.server_close()
 
 
 def main(argv):
@@ -94,18 +111,13 @@ def main(argv):
         other, _ = make_certificate(folder, "other")
         context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
         context.load_cert_chain(cert, key)
-        server = HttpsServer(context)
-        # A short poll interval, because shutdown() waits for the loop to look again.
-        threading.Thread(target=server.serve_forever, args=(0.02,), daemon=True).start()
-        env = dict(os.environ,
-                   VAVEZOVA_TEST_HTTPS_URL="https://127.0.0.1:%d" % server.server_address[1],
-                   VAVEZOVA_TEST_HTTPS_CA_FILE=as_seen(cert),
-                   VAVEZOVA_TEST_HTTPS_OTHER_CA_FILE=as_seen(other))
-        try:
+        with EchoServer(context) as https, EchoServer() as plain:
+            env = dict(os.environ,
+                       VAVEZOVA_TEST_HTTPS_URL=https.url(),
+                       VAVEZOVA_TEST_HTTPS_CA_FILE=as_seen(cert),
+                       VAVEZOVA_TEST_HTTPS_OTHER_CA_FILE=as_seen(other),
+                       VAVEZOVA_TEST_HTTPS_NO_TLS_URL=plain.url())
             return subprocess.run(command, env=env).returncode
-        finally:
-            server.shutdown()
-            server.server_close()
 
 
 if __name__ == "__main__":
