@@ -8,6 +8,7 @@
 
 #include "client/ManagerState.h"
 #include "client/QVHttpRequestWorker.h"
+#include "platform/platform.h"
 
 #include <vavezova/QVThread.h>
 
@@ -23,9 +24,12 @@ std::string joinAddress(const char* host, const char* port, const char* path)
     return address;
 }
 
-// The worker's thread: its hold on the worker goes when the request has ended.
+// The worker's thread: its hold on the worker goes when the request has ended. A write to
+// a connection that the server has closed must end the transfer with an error, never with
+// a signal to the host: SIGPIPE is blocked for this thread (and the threads it starts).
 void* runWorker(void* arg)
 {
+    platform::blockPipeSignalInThisThread();
     std::unique_ptr<std::shared_ptr<QVHttpRequestWorker>> hold(
         static_cast<std::shared_ptr<QVHttpRequestWorker>*>(arg));
     (*hold)->run();
@@ -46,7 +50,7 @@ QVHttpRequestManager::QVHttpRequestManager(const char* host, const char* port, c
 }
 
 QVHttpRequestManager::QVHttpRequestManager(const QVHttpRequestManager& other)
-    : mState(new State(other.mState->address, other.mState->table->listener()))
+    : mState(new State(other.mState->address(), other.mState->table->listener()))
 {
 }
 
@@ -54,7 +58,7 @@ QVHttpRequestManager& QVHttpRequestManager::operator=(const QVHttpRequestManager
 {
     if (this == &other) return *this;
     mState->table->setListener(other.mState->table->listener());
-    mState->address = other.mState->address;
+    mState->setAddress(other.mState->address());
     mState->table->clear();
     return *this;
 }
@@ -72,7 +76,7 @@ void QVHttpRequestManager::sendRequest(int id, const char* text)
     // A request that cannot be set up is dropped without a trace: nothing is entered for it.
     try {
         std::shared_ptr<QVHttpRequestWorker> worker =
-            std::make_shared<QVHttpRequestWorker>(mState->table, id, text, mState->address);
+            std::make_shared<QVHttpRequestWorker>(mState->table, id, text, mState->address());
         std::unique_ptr<std::shared_ptr<QVHttpRequestWorker>> threadHold(
             new std::shared_ptr<QVHttpRequestWorker>(worker));
         mState->table->enter(id, worker);

@@ -1,8 +1,8 @@
 #pragma once
 
-// The library's only door to the operating system: threads, mutexes, semaphores, sleeping
-// and loading shared libraries at run time. Every other folder calls these and nothing
-// below them. Each platform supplies one implementation file (platform_posix.cpp,
+// The library's only door to the operating system: threads, mutexes, semaphores, sleeping,
+// signal masks and loading shared libraries at run time. Every other folder calls these and
+// nothing below them. Each platform supplies one implementation file (platform_posix.cpp,
 // platform_win32.cpp).
 //
 // Objects are held as untyped handles. A handle is given up with closeHandle, whatever its
@@ -35,10 +35,6 @@ Handle startThread(ThreadRoutine start, void* arg);
 // The calling thread's numeric id.
 unsigned long currentThreadId();
 
-// Blocks SIGPIPE for the calling thread; a no-op where writing to a closed connection
-// raises no signal.
-void blockPipeSignalInThisThread();
-
 // A mutex owned by one thread at a time, taken again by its owner (each take needs its own
 // release) and reported Abandoned to the next waiter when its owner thread ends holding it.
 // Returns null on failure.
@@ -59,6 +55,9 @@ void sleepMilliseconds(int milliseconds);
 void* loadLibrary(const char* fileName);
 // Finds an exported function of module by name; null when module is null or lacks it.
 Function findFunction(void* module, const char* name);
+
+// Blocks SIGPIPE for the calling thread; a no-op where writing to a closed connection raises no signal.
+void blockPipeSignalInThisThread();
 
 // The file name under which the platform installs libcurl.
 const char* curlLibraryFileName();

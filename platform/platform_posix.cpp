@@ -11,6 +11,7 @@
 #include <dlfcn.h>
 #include <pthread.h>
 #include <sched.h>
+#include <signal.h>
 #include <unistd.h>
 
 namespace platform {
@@ -315,6 +316,16 @@ Function findFunction(void* module, const char* name)
 {
     if (!module || !name) return nullptr;
     return reinterpret_cast<Function>(dlsym(module, name));
+}
+
+void blockPipeSignalInThisThread()
+{
+    // A signal blocked in this thread stays pending for it and goes with the thread; the
+    // host's disposition of SIGPIPE is never touched.
+    sigset_t pipe;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
 }
 
 const char* curlLibraryFileName() { return "libcurl.so.4"; }

@@ -11,7 +11,7 @@ packages=(
   g++ cmake make pkg-config
   clang libclang-rt-14-dev
   libcurl4-openssl-dev libxerces-c-dev zlib1g-dev
-  libgtest-dev libbenchmark-dev
+  libgtest-dev
   nlohmann-json3-dev libcli11-dev
   python3 zip unzip valgrind openssl
   default-jdk-headless libaxis-java

@@ -30,12 +30,14 @@ run_ctest() {
 }
 
 # Each test under valgrind memcheck; on failure, the memcheck logs that report errors.
+# nouserintercepts leaves a test's own allocation hooks in place (valgrind still sees
+# the C library's allocator under them).
 run_memcheck() {
   local dir=$1; shift
   rm -f "$dir"/Testing/Temporary/MemoryChecker.*.log
   run_ctest "$dir" -T memcheck "$@" \
     --overwrite MemoryCheckCommand="$(command -v valgrind)" \
-    --overwrite MemoryCheckCommandOptions="--error-exitcode=99 --leak-check=full --errors-for-leak-kinds=definite --num-callers=30" \
+    --overwrite MemoryCheckCommandOptions="--error-exitcode=99 --leak-check=full --errors-for-leak-kinds=definite --num-callers=30 --soname-synonyms=somalloc=nouserintercepts" \
     || { grep -l -E 'ERROR SUMMARY: [1-9]' "$dir"/Testing/Temporary/MemoryChecker.*.log | xargs -r cat; return 1; }
 }
 

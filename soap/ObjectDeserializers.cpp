@@ -3,6 +3,7 @@
 
 #include "soap/DeserializeLimits.h"
 #include "soap/DomText.h"
+#include "soap/HandOver.h"
 
 #include <qkhost/DorvexUtil.h>
 #include <qkhost/QKHashTableStr.h>
@@ -39,7 +40,7 @@ QKList* QVSerDesSoapData::deserializeList(void* node, int depth)
 {
     auto list = std::make_unique<QKListOb>(true, false, false);
     for (DOMNode* child = firstElementChild(static_cast<DOMNode*>(node)); child; child = nextElementSibling(child))
-        list->add(deserializeObject(child, depth + 1));
+        handOver(deserializeObject(child, depth + 1), [&](QKObject* item) { list->add(item); });
     return list.release();
 }
 
@@ -69,14 +70,15 @@ void mapLibraryList(QKHashTableStr& map)
     for (int i = 0; i < names.getSize(); ++i) {
         auto* name = dynamic_cast<QKString*>(names.get(i));
         if (!name) continue;
-        auto* fileName = new QKString;
-        DorvexUtil::libNameToFilesys(name->getChar(), fileName, nullptr);
-        mapped->add(fileName);
+        auto fileName = std::make_unique<QKString>();
+        DorvexUtil::libNameToFilesys(name->getChar(), fileName.get(), nullptr);
+        QKString* const newKey = fileName.get();  // the mapped list owns it from here
+        handOver(fileName.release(), [&](QKObject* item) { mapped->add(item); });
         QKObject* entry = nullptr;
         map.getKey(name, entry);
-        if (entry) map.insertKey(fileName, map.unlink(name));
+        if (entry) handOver(map.unlink(name), [&](QKObject* moved) { map.insertKey(newKey, moved); });
     }
-    map.insertKey(&listKey, mapped.release());
+    handOver(mapped.release(), [&](QKObject* list) { map.insertKey(&listKey, list); });
 }
 
 } // namespace
@@ -92,15 +94,15 @@ QKHashTableStr* QVSerDesSoapData::deserializeMap(void* node, int depth)
         } else if (isElementNamed(child, u"value") && key) {
             // A value before any name has no key to go under and is not decoded.
             DOMNode* first = firstElementChild(child);
-            QKObject* object = first ? deserializeObject(first, depth + 2) : nullptr;
+            std::unique_ptr<QKObject> object(first ? deserializeObject(first, depth + 2) : nullptr);
             if (!object) {
                 TranscodedText text(getNodeTextValue(child));
-                object = new QKString(text.orEmpty());
+                object = std::make_unique<QKString>(text.orEmpty());
             }
-            auto* libName = dynamic_cast<QKString*>(object);
+            auto* libName = dynamic_cast<QKString*>(object.get());
             if (libName && key->compare(kLibNameMark, false) == 0)
                 DorvexUtil::libNameToFilesys(libName->getChar(), libName, nullptr);
-            map->insertKey(key.get(), object);
+            handOver(object.release(), [&](QKObject* value) { map->insertKey(key.get(), value); });
         }
     }
     mapLibraryList(*map);

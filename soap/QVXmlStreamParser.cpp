@@ -11,24 +11,16 @@
 
 #include <cstdio>
 #include <cstring>
-#include <mutex>
 
 using namespace xercesc;
 
 namespace {
 
-// Xerces-C counts nested initialisations, but neither step may run beside another.
-std::mutex& platformMutex()
-{
-    static std::mutex mutex;
-    return mutex;
-}
-
 // No SOAP message may carry a document type declaration; the scanner's switch for that
 // is reachable only from a parser subclass.
 class NoDoctypeDOMParser : public XercesDOMParser {
 public:
-    NoDoctypeDOMParser() : XercesDOMParser(nullptr, XMLPlatformUtils::fgMemoryManager, nullptr)
+    explicit NoDoctypeDOMParser(MemoryManager* memory) : XercesDOMParser(nullptr, memory, nullptr)
     {
         getScanner()->setDisallowDTD(true);
     }
@@ -54,24 +46,13 @@ void describeParseError(const XMLCh* message)
 
 QVXmlStreamParser::QVXmlStreamParser()
 {
-    bool platformUp = true;
-    {
-        std::lock_guard<std::mutex> lock(platformMutex());
-        try {
-            XMLPlatformUtils::Initialize(XMLUni::fgXercescDefaultLocale);
-        } catch (const XMLException& e) {
-            std::fprintf(stderr, "Error during Xerces-c Initialization.\n");
-            writeTranscoded("  Exception message:%s\n", e.getMessage());
-            platformUp = false;
-        }
-    }
-    mReporter = new QVXmlErrorReporter;
     // Without a platform no DOM parser can be made; every parse then ends without a document.
-    if (!platformUp) return;
-    mParser = new NoDoctypeDOMParser;
+    if (!mPlatform.isUp()) return;
+    mParser = std::make_unique<NoDoctypeDOMParser>(&mMemory);
+    mReporter = std::make_unique<QVXmlErrorReporter>();
     mSecurity.setEntityExpansionLimit(kEntityExpansionLimit);
 
-    mParser->setErrorHandler(mReporter);
+    mParser->setErrorHandler(mReporter.get());
     mParser->setValidationScheme(XercesDOMParser::Val_Never);
     mParser->setDoNamespaces(false);
     mParser->setDoSchema(false);
@@ -82,13 +63,7 @@ QVXmlStreamParser::QVXmlStreamParser()
     mParser->setSecurityManager(&mSecurity);
 }
 
-QVXmlStreamParser::~QVXmlStreamParser()
-{
-    delete mReporter;
-    delete mParser;
-    std::lock_guard<std::mutex> lock(platformMutex());
-    XMLPlatformUtils::Terminate();
-}
+QVXmlStreamParser::~QVXmlStreamParser() = default;
 
 void QVXmlStreamParser::runParse(const InputSource& source) { mParser->parse(source); }
 
@@ -98,7 +73,7 @@ void QVXmlStreamParser::parseBuffer(const char* text, const XMLCh* encoding)
     try {
         // The terminating NUL is the buffer's last byte.
         MemBufInputSource source(reinterpret_cast<const XMLByte*>(text), std::strlen(text) + 1, "", false,
-                                 XMLPlatformUtils::fgMemoryManager);
+                                 &mMemory);
         if (encoding) source.setEncoding(encoding);
         runParse(source);
         mDocument = mParser->getDocument();

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "soap/ParseMemoryManager.h"
 #include "soap/QVXmlErrorReporter.h"
+#include "soap/XercesPlatformHold.h"
 
 #include <xercesc/dom/DOMDocument.hpp>
 #include <xercesc/parsers/XercesDOMParser.hpp>
@@ -17,7 +19,9 @@
 // document and every node and string reached from it are used by one thread and stay
 // valid until the instance is destroyed. The parser loads nothing from outside: any
 // document type declaration ends the parse like text that is not well-formed, no
-// external entity is resolved, and entity expansion is bounded.
+// external entity is resolved, and entity expansion is bounded. What it owns is held by
+// members, the platform first, so that an exception from the constructor (out of memory)
+// releases everything already made and takes the platform down again.
 class QVXmlStreamParser {
 public:
     QVXmlStreamParser();
@@ -41,8 +45,10 @@ protected:
     virtual void runParse(const xercesc::InputSource& source);
 
 private:
-    xercesc::XercesDOMParser* mParser = nullptr;  // null when the platform failed to come up
-    xercesc::DOMDocument* mDocument = nullptr;
-    QVXmlErrorReporter* mReporter;
+    XercesPlatformHold mPlatform;
+    ParseMemoryManager mMemory;  // every allocation of the DOM parser and its input
     xercesc::SecurityManager mSecurity;
+    std::unique_ptr<xercesc::XercesDOMParser> mParser;  // null when the platform failed to come up
+    std::unique_ptr<QVXmlErrorReporter> mReporter;      // destroyed first
+    xercesc::DOMDocument* mDocument = nullptr;
 };

@@ -3,6 +3,7 @@
 
 #include "soap/DeserializeLimits.h"
 #include "soap/DomText.h"
+#include "soap/HandOver.h"
 
 #include <qkhost/DorvexUtil.h>
 #include <qkhost/QKHashTableStr.h>
@@ -49,9 +50,9 @@ void readTreeAttributes(const DOMNode* element, QKTreeNodeWrap& node)
             node.setObject(attributeMap);
         }
         QKString key(name.orEmpty());
-        auto* text = new QKString(value.orEmpty());
-        if (key.compare(kLibNameMark, false) == 0) DorvexUtil::libNameToFilesys(value.orEmpty(), text, nullptr);
-        attributeMap->insertKey(&key, text);
+        auto text = std::make_unique<QKString>(value.orEmpty());
+        if (key.compare(kLibNameMark, false) == 0) DorvexUtil::libNameToFilesys(value.orEmpty(), text.get(), nullptr);
+        handOver(text.release(), [&](QKObject* item) { attributeMap->insertKey(&key, item); });
     }
 }
 
@@ -67,7 +68,7 @@ QKTreeNode* QVSerDesSoapData::deserializeTree(void* node, int depth)
         if (isElementNamed(child, u"tree")) {
             if (depth + 1 > kMaxPayloadDepth) continue;
             QKTreeNode* childNode = deserializeTree(child, depth + 1);
-            tree->addChild(childNode, QKTreeNode::Append, -1);
+            handOver(childNode, [&](QKTreeNode* item) { tree->addChild(item, QKTreeNode::Append, -1); });
             if (name.compareNoCase("Library Model", false) == 0 || name.compareNoCase("Library", false) == 0)
                 childNode->setName(fileSystemName(childNode->getName()->getChar()).c_str());
         } else if (isElementNamed(child, u"object")) {

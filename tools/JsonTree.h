@@ -1,16 +1,18 @@
 #pragma once
 
-#include <nlohmann/json.hpp>
+#include <string>
 
 class QKObject;
 
-// The object tree as JSON (null for a null object), members in the order shown. Each
-// object is a JSON object whose "kind" says what the rest holds:
+// The object tree as JSON (null for a null object), indented by two blanks, members in
+// the order shown. Each object is a JSON object whose "kind" says what the rest holds:
 //   {"kind": "string", "text": "..."}
 //   {"kind": "list", "items": [<object>, ...]}
-//   {"kind": "map", "entries": {"key": <object>, ...}}
+//   {"kind": "map", "entries": {"key": <object>, ...}}      (keys in byte order)
 //   {"kind": "tree", "name": "...", "object": <object>, "children": [<tree>, ...]}
 //   {"kind": "table", "rows": R, "cols": C, "headerRows": HR, "headerCols": HC,
 //    "cells": [{"row": r, "col": c, "text": "..."}, ...]}   (stored cells, by row, then column)
 //   {"kind": "object"}                                     (a class of another kind)
-nlohmann::ordered_json objectToJson(const QKObject* object);
+// Texts that are not UTF-8 are written with U+FFFD in place of the bad bytes. Written as
+// the tree is walked, without a search: time and memory are linear in the tree's size.
+std::string objectToJson(const QKObject* object);

@@ -13,14 +13,19 @@
 
 #include <CLI/CLI.hpp>
 
+#include <xercesc/util/OutOfMemoryException.hpp>
+
+#include <cstdio>
 #include <exception>
 #include <iostream>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 
 namespace {
 
+// An exception that stops the work counts as nothing decoded or received.
 enum ExitStatus { Success = 0, NothingDecoded = 1, UsageError = 2 };
 
 struct Options {
@@ -38,11 +43,18 @@ int fail(ExitStatus status, const std::string& message)
     return status;
 }
 
+// The library passes on running out of memory, as std::bad_alloc from its own allocations
+// and as Xerces-C's OutOfMemoryException from the parser's; the line needs no memory.
+int failOutOfMemory()
+{
+    std::fputs("vavezova: out of memory\n", stderr);
+    return NothingDecoded;
+}
+
 void printObject(const QKObject* object, bool json)
 {
     if (json) {
-        std::cout << objectToJson(object).dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace)
-                  << '\n';
+        std::cout << objectToJson(object) << '\n';
     } else {
         std::cout << renderObjectText(object);
     }
@@ -180,8 +192,14 @@ int main(int argc, char** argv)
             return runDecode(options);
         }
         return post->parsed() ? runPost(options) : runCall(options);
+    } catch (const std::bad_alloc&) {
+        return failOutOfMemory();
+    } catch (const xercesc::OutOfMemoryException&) {
+        return failOutOfMemory();
     } catch (const std::exception& error) {
-        // The library passes on exceptions of the host library and of allocation.
         return fail(NothingDecoded, std::string("stopped by an error: ") + error.what());
+    } catch (...) {
+        std::fputs("vavezova: stopped by an error of an unknown kind\n", stderr);
+        return NothingDecoded;
     }
 }

@@ -52,11 +52,13 @@ int onProgress(void* abortFlag, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
 
 }  // namespace
 
-QVCurlTransport::QVCurlTransport(const char* url)
+// The URL is copied before the easy handle exists: a copy that fails (out of memory) then
+// leaves nothing behind.
+QVCurlTransport::QVCurlTransport(const char* url) : mUrl(url ? url : "")
 {
     curl_library::load();
     if (EasyInit init = curl_library::find<EasyInit>("curl_easy_init")) mHandle = init();
-    QVCurlTransport::setUrl(url);
+    applyUrl();
 }
 
 QVCurlTransport::~QVCurlTransport()
@@ -110,6 +112,11 @@ void QVCurlTransport::applyCommonOptions()
         setopt(handle, CURLOPT_XFERINFODATA, static_cast<void*>(&mAbort));
         setopt(handle, CURLOPT_HTTPHEADER, headers);
         setopt(handle, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_0));
+        // Otherwise libcurl sets and restores the process's SIGPIPE disposition around every
+        // transfer and wake-up; from many threads at once those interleave, lose the host's
+        // handler and cost CPU in the number of requests squared. The worker threads block
+        // SIGPIPE themselves instead.
+        setopt(handle, CURLOPT_NOSIGNAL, 1L);
     }
     // The handle now holds the new list (or none), so the one it held before can go.
     freeHeaders(mHeaders);

@@ -9,7 +9,10 @@
 struct curl_slist;
 
 // QVHttpTransport on libcurl's easy interface, loaded at run time (CurlLibrary.h). Every
-// request is an HTTP/1.0 POST with the header "SOAPAction: \"\"" and no time-out.
+// request is an HTTP/1.0 POST with the header "SOAPAction: \"\"" and no time-out. libcurl
+// is told to leave signals alone (CURLOPT_NOSIGNAL); a thread that calls perform blocks
+// SIGPIPE (the request workers do), so that a write to a closed connection ends the
+// transfer with an error instead of a signal.
 //
 // A missing library or function skips the step that needs it: without libcurl, perform
 // returns 0 at once and leaves *response alone. Thread contract as QVHttpTransport's;

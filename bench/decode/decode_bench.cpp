@@ -6,7 +6,7 @@
 // directly. Then a 2 KB response decoded 10,000 times, with and without the host keeping
 // Xerces-C initialised. Prints MB/s, ratios and the peak heap growth of each (a Release
 // build gives the figures that count).
-#include "bench/decode/heap_peak.h"
+#include "support/allocation/AllocationHooks.h"
 
 #include <vavezova/QVSerDesSoapData.h>
 
@@ -31,6 +31,9 @@
 #include <vector>
 
 using namespace xercesc;
+using test_support::heapInUse;
+using test_support::heapPeak;
+using test_support::resetHeapPeak;
 
 namespace {
 

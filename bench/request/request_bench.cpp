@@ -1,10 +1,14 @@
 // Requests per second through QVHttpRequestManager and through plain libcurl done the
 // obvious way (one easy handle and one thread per request), at 1 and at 32 requests in
-// flight against the same loopback server; then how long interrupt takes to return.
+// flight against the same loopback server; then how long interrupt takes to return; then
+// what requests held by a server that never answers cost while they wait.
 //
-//   request_bench [requests per run, default 4000]
+//   request_bench [requests per run, default 4000]   all of it; idle at 1,000 and 4,000
+//   request_bench idle N...                           only the idle cost, of N requests each
+#include "support/LoopbackConnectionCounter.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/ManagerProbe.h"
+#include "support/OpenFiles.h"
 
 #include <vavezova/QVHttpRequestManager.h>
 #include <vavezova/QVResponseListener.h>
@@ -16,11 +20,15 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <sys/resource.h>
 
 using test_support::LoopbackHttpServer;
 using test_support::RecordedRequest;
@@ -152,10 +160,66 @@ void interruptTimes(int samples)
                 samples, ms[ms.size() / 2], ms.back(), secondsSince(drainStart) * 1000.0);
 }
 
+double processCpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// The process's CPU (user and system, all threads) while count requests wait on a server
+// that accepts them and never answers, over a few seconds of wall-clock time; also how long
+// sendRequest took and how many descriptors each waiting request holds.
+void idleCost(int count)
+{
+    const double kWindowSeconds = 3.0;
+    const long needed = 4L * count + 256;  // 3 for each request, 1 for its server side
+    const long limit = test_support::raiseOpenFileLimit();
+    if (limit < needed) {
+        std::printf("idle %5d: skipped, needs about %ld descriptors and the limit is %ld\n", count, needed, limit);
+        return;
+    }
+    std::unique_ptr<LoopbackConnectionCounter> server(
+        new LoopbackConnectionCounter(LoopbackConnectionCounter::Mode::Hold));
+    struct Ignore : QVResponseListener {
+        void onResponse(int, char*) override {}
+    } listener;
+    QVHttpRequestManager manager(server->url("/idle").c_str(), &listener);
+    const long filesBefore = test_support::countOpenFiles();
+
+    const Clock::time_point sendStart = Clock::now();
+    for (int i = 0; i < count; ++i) manager.sendRequest(i, kRequest);
+    const double sendMs = secondsSince(sendStart) * 1000.0 / count;
+    const Clock::time_point connectStart = Clock::now();
+    while (server->connections() < count && secondsSince(connectStart) < 60) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // every request sent, every wake-up timer set
+    const double filesPerRequest =
+        static_cast<double>(test_support::countOpenFiles() - filesBefore) / count - 1.0;
+
+    const double cpuStart = processCpuSeconds();
+    const Clock::time_point windowStart = Clock::now();
+    std::this_thread::sleep_for(std::chrono::duration<double>(kWindowSeconds));
+    const double cpu = processCpuSeconds() - cpuStart;
+    const double wall = secondsSince(windowStart);
+    std::printf("idle %5d: %6.1f %% of one core (%.2f CPU s in %.1f s), sendRequest %.3f ms each, "
+                "%d of them connected, %.2f descriptors each\n",
+                count, 100.0 * cpu / wall, cpu, wall, sendMs, server->connections(), filesPerRequest);
+
+    server.reset();  // cuts every connection: each request ends with null
+    test_support::waitForWorkersToEnd(manager, 120000);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc > 1 && std::strcmp(argv[1], "idle") == 0) {
+        for (int i = 2; i < argc; ++i) idleCost(std::max(1, std::atoi(argv[i])));
+        return 0;
+    }
     const int count = argc > 1 ? std::max(1, std::atoi(argv[1])) : 4000;
     curl_global_init(CURL_GLOBAL_DEFAULT);
     LoopbackHttpServer server([](const RecordedRequest&) {
@@ -175,6 +239,7 @@ int main(int argc, char** argv)
                     managed, plain, managed / plain);
     }
     interruptTimes(15);
+    for (int idle : {1000, 4000}) idleCost(idle);
     curl_global_cleanup();
     return 0;
 }

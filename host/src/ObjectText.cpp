@@ -1,19 +1,21 @@
 #include <qkhost/ObjectText.h>
+#include <qkhost/ObjectVisitor.h>
 #include <qkhost/QKHashTableStr.h>
 #include <qkhost/QKList.h>
 #include <qkhost/QKString.h>
 #include <qkhost/QKTableEx.h>
-#include <qkhost/QKTreeNodeWrap.h>
+#include <qkhost/QKTreeNode.h>
 
 #include <cstdio>
+#include <string_view>
 
 namespace {
 
-void appendQuoted(std::string& out, const char* text)
+void appendQuoted(std::string& out, std::string_view text)
 {
     out += '"';
-    for (const char* p = text; *p; ++p) {
-        const unsigned char c = static_cast<unsigned char>(*p);
+    for (const char byte : text) {
+        const unsigned char c = static_cast<unsigned char>(byte);
         switch (c) {
         case '"': out += "\\\""; break;
         case '\\': out += "\\\\"; break;
@@ -33,62 +35,97 @@ void appendQuoted(std::string& out, const char* text)
     out += '"';
 }
 
-// Writes object's line after the prefix already on the line, then its contents below.
-void render(std::string& out, const QKObject* object, int depth)
-{
-    const std::string indent(static_cast<size_t>(depth + 1) * 2, ' ');
-    if (!object) {
-        out += "null\n";
-    } else if (auto string = dynamic_cast<const QKString*>(object)) {
-        out += "string ";
-        appendQuoted(out, string->getChar());
-        out += '\n';
-    } else if (auto list = dynamic_cast<const QKList*>(object)) {
-        out += "list " + std::to_string(list->getSize()) + '\n';
-        for (int i = 0; i < list->getSize(); ++i) {
-            out += indent;
-            render(out, list->get(i), depth + 1);
-        }
-    } else if (auto map = dynamic_cast<const QKHashTableStr*>(object)) {
-        out += "map " + std::to_string(map->getSize()) + '\n';
-        for (const std::string& key : map->sortedKeys()) {
-            out += indent;
-            appendQuoted(out, key.c_str());
-            out += " = ";
-            render(out, map->get(key.c_str()), depth + 1);
-        }
-    } else if (auto node = dynamic_cast<const QKTreeNode*>(object)) {
-        QKTreeNode& named = const_cast<QKTreeNode&>(*node);
-        out += "tree ";
-        appendQuoted(out, named.getName()->getChar());
-        out += ' ' + std::to_string(node->getChildCount()) + '\n';
-        if (auto wrap = dynamic_cast<const QKTreeNodeWrap*>(node); wrap && wrap->getObject()) {
-            out += indent + "object = ";
-            render(out, wrap->getObject(), depth + 1);
-        }
-        for (int i = 0; i < node->getChildCount(); ++i) {
-            out += indent;
-            render(out, node->getChild(i), depth + 1);
-        }
-    } else if (auto table = dynamic_cast<const QKTableEx*>(object)) {
-        out += "table " + std::to_string(table->getRowCount()) + " x " + std::to_string(table->getColCount())
-            + " header " + std::to_string(table->getHeaderRows()) + " x " + std::to_string(table->getHeaderCols())
-            + '\n';
-        table->visitCells([&](unsigned long row, unsigned long col, const char* text) {
-            out += indent + '(' + std::to_string(row) + ',' + std::to_string(col) + ") ";
-            appendQuoted(out, text);
-            out += '\n';
-        });
-    } else {
-        out += "object\n";
+// Writes each object's line after the prefix already on the line, then its contents
+// below, one level deeper.
+class TextWriter : public ObjectVisitor {
+public:
+    explicit TextWriter(std::string& out) : mOut(out) {}
+
+    void visitNull() override { mOut += "null\n"; }
+
+    void visitString(const QKString& string) override
+    {
+        mOut += "string ";
+        appendQuoted(mOut, string.getChar());
+        mOut += '\n';
     }
-}
+
+    void visitList(const QKList& list) override
+    {
+        mOut += "list " + std::to_string(list.getSize()) + '\n';
+        Deeper deeper(*this);
+        for (int i = 0; i < list.getSize(); ++i) {
+            mOut += mIndent;
+            visitObject(list.get(i), *this);
+        }
+    }
+
+    void visitMap(const QKHashTableStr& map) override
+    {
+        mOut += "map " + std::to_string(map.getSize()) + '\n';
+        Deeper deeper(*this);
+        for (const QKHashTableStr::Entry& entry : map.sortedEntries()) {
+            mOut += mIndent;
+            appendQuoted(mOut, entry.key);
+            mOut += " = ";
+            visitObject(entry.object, *this);
+        }
+    }
+
+    void visitTree(const QKTreeNode& node, const QKObject* wrapped) override
+    {
+        mOut += "tree ";
+        appendQuoted(mOut, node.getName()->getChar());
+        mOut += ' ' + std::to_string(node.getChildCount()) + '\n';
+        Deeper deeper(*this);
+        if (wrapped) {
+            mOut += mIndent + "object = ";
+            visitObject(wrapped, *this);
+        }
+        for (int i = 0; i < node.getChildCount(); ++i) {
+            mOut += mIndent;
+            visitObject(node.getChild(i), *this);
+        }
+    }
+
+    void visitTable(const QKTableEx& table) override
+    {
+        mOut += "table " + std::to_string(table.getRowCount()) + " x " + std::to_string(table.getColCount())
+            + " header " + std::to_string(table.getHeaderRows()) + " x " + std::to_string(table.getHeaderCols())
+            + '\n';
+        Deeper deeper(*this);
+        table.visitCells([this](unsigned long row, unsigned long col, const char* text) {
+            mOut += mIndent + '(' + std::to_string(row) + ',' + std::to_string(col) + ") ";
+            appendQuoted(mOut, text);
+            mOut += '\n';
+        });
+    }
+
+    void visitOther(const QKObject&) override { mOut += "object\n"; }
+
+private:
+    // The indent of the contents below the current line, for as long as it lives.
+    class Deeper {
+    public:
+        explicit Deeper(TextWriter& writer) : mWriter(writer) { mWriter.mIndent += "  "; }
+        ~Deeper() { mWriter.mIndent.resize(mWriter.mIndent.size() - 2); }
+        Deeper(const Deeper&) = delete;
+        Deeper& operator=(const Deeper&) = delete;
+
+    private:
+        TextWriter& mWriter;
+    };
+
+    std::string& mOut;
+    std::string mIndent;
+};
 
 } // namespace
 
 std::string renderObjectText(const QKObject* object)
 {
     std::string out;
-    render(out, object, 0);
+    TextWriter writer(out);
+    visitObject(object, writer);
     return out;
 }

@@ -45,11 +45,11 @@ QKObject* QKHashTableStr::get(const char* key) const
 
 int QKHashTableStr::getSize() const { return static_cast<int>(mEntries.size()); }
 
-std::vector<std::string> QKHashTableStr::sortedKeys() const
+std::vector<QKHashTableStr::Entry> QKHashTableStr::sortedEntries() const
 {
-    std::vector<std::string> keys;
-    keys.reserve(mEntries.size());
-    for (const auto& entry : mEntries) keys.push_back(entry.first);
-    std::sort(keys.begin(), keys.end());
-    return keys;
+    std::vector<Entry> entries;
+    entries.reserve(mEntries.size());
+    for (const auto& entry : mEntries) entries.push_back({entry.first, entry.second.get()});
+    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.key < b.key; });
+    return entries;
 }

@@ -5,7 +5,7 @@ QKTreeNode::QKTreeNode(const char* name) : mName(name) {}
 
 void QKTreeNode::setName(const char* name) { mName = name; }
 
-QKString* QKTreeNode::getName() { return &mName; }
+const QKString* QKTreeNode::getName() const { return &mName; }
 
 void QKTreeNode::addChild(QKTreeNode* child, Mode, int)
 {

@@ -291,6 +291,32 @@ TEST_F(ManagerTest, AssignmentTakesAddressAndListenerAndForgetsRequests)
     EXPECT_TRUE(sentToSource);
 }
 
+// Any thread may call any operation: assignments and copies on one thread while another
+// sends through the same manager; every request goes to one of the two addresses whole.
+TEST_F(ManagerTest, AssignmentRacingSendRequestIsSafe)
+{
+    const int kRounds = 40;
+    QVHttpRequestManager first(server.url("/first").c_str(), &listener);
+    QVHttpRequestManager second(server.url("/second-with-a-longer-path").c_str(), &listener);
+    QVHttpRequestManager target(first);
+    std::thread assigner([&] {
+        for (int i = 0; i < kRounds; ++i) {
+            target = (i % 2) ? first : second;
+            QVHttpRequestManager copy(target);
+        }
+    });
+    for (int id = 0; id < kRounds; ++id) target.sendRequest(id, "<q/>");
+    assigner.join();
+
+    ASSERT_TRUE(listener.waitForCount(kRounds, kWaitMs));
+    EXPECT_TRUE(waitForWorkersToEnd(target));
+    ASSERT_TRUE(server.waitForRequests(kRounds, kWaitMs));
+    for (const RecordedRequest& r : server.requests()) {
+        EXPECT_TRUE(r.requestLine == "POST /first HTTP/1.0" || r.requestLine == "POST /second-with-a-longer-path HTTP/1.0")
+            << r.requestLine;
+    }
+}
+
 TEST_F(ManagerTest, NotifyDeliversOnlyWhenNotInterrupted)
 {
     QVHttpRequestManager manager(server.url().c_str(), &listener);

@@ -96,7 +96,7 @@ TEST(Base64Coder, SkippedCharactersDoNotMatter) {
         }
         EXPECT_EQ(decoded(spaced), bytesOf(plain)) << int(c);
     }
-    std::string mime;  // CR LF every 76 characters, as mail and SOAP stacks break it
+    std::string mime;  // CR LF line breaks as MIME writes them, here every 8 characters
     for (size_t i = 0; i < text.size(); i += 8) mime += text.substr(i, 8) + "\r\n";
     EXPECT_EQ(decoded(mime), bytesOf(plain));
     EXPECT_EQ(decoded(" \t\r\n"), std::vector<unsigned char>{});

@@ -17,7 +17,9 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -63,20 +65,21 @@ TEST_F(AxisRequestTest, InterruptedCallNeverDelivers)
 TEST_F(AxisRequestTest, ManyConcurrentCallsEachDeliverTheirOwnPayload)
 {
     const int managers = 4, requestsPerManager = 12, requests = managers * requestsPerManager;
-    // A host that decodes in its listener: decoding calls must not overlap, so the host
-    // serialises them itself.
-    std::mutex decoding;
+    // A host that decodes in its listener: decoding calls on the worker threads overlap
+    // freely; only the host's own record of the trees is locked.
+    std::mutex recording;
     std::map<int, std::vector<std::string>> trees;
     RecordingListener listener;
     listener.setHook([&](int id, char* response) {
-        std::lock_guard<std::mutex> lock(decoding);
         QVSerDesSoapData decoder;
         const bool compressed = id % 3 == 1;
         const std::unique_ptr<QKObject> object(response ? decoder.deserializeSoapData(response, compressed)
                                                         : nullptr);
         // A failure shows what the service sent.
-        trees[id].push_back(object ? renderObjectText(object.get())
-                                   : "no object from: " + std::string(response ? response : "(null)"));
+        std::string tree = object ? renderObjectText(object.get())
+                                  : "no object from: " + std::string(response ? response : "(null)");
+        std::lock_guard<std::mutex> lock(recording);
+        trees[id].push_back(std::move(tree));
     });
 
     std::vector<std::unique_ptr<QVHttpRequestManager>> clients;
@@ -98,7 +101,7 @@ TEST_F(AxisRequestTest, ManyConcurrentCallsEachDeliverTheirOwnPayload)
     }
 
     ASSERT_TRUE(listener.waitForCount(requests, 120 * 1000)) << listener.count() << " delivered";
-    std::lock_guard<std::mutex> lock(decoding);
+    std::lock_guard<std::mutex> lock(recording);
     for (int id = 0; id < requests; ++id) {
         SCOPED_TRACE(id);
         EXPECT_EQ(trees[id], std::vector<std::string>{"list 1\n  string \"request " + std::to_string(id) + "\"\n"});

@@ -68,7 +68,7 @@ const ToolCase kOfflineCases[] = {
     {"decode_payload", {"decode", "--payload", "EXAMPLES/payloads/library-catalog.xml"}, nullptr, 0,
      kCatalogTree, ""},
     {"decode_compressed_as_plain", {"decode", "EXAMPLES/responses/price-table.compressed.xml"}, nullptr, 1,
-     "", "vavezova: no payload in the SOAP response could be decoded\n"},
+     "", "vavezova: the payload in getPriceTableReturn decoded to nothing\n"},
     {"decode_not_soap", {"decode", "EXAMPLES/payloads/price-table.xml"}, nullptr, 1, "",
      "vavezova: not a SOAP response: no soapenv:Body element\n"},
     {"decode_missing_file", {"decode", "EXAMPLES/no-such-file.xml"}, nullptr, 2, "", nullptr},
@@ -112,6 +112,169 @@ TEST_P(ToolOfflineTest, Runs)
 
 INSTANTIATE_TEST_SUITE_P(Cases, ToolOfflineTest, ::testing::ValuesIn(kOfflineCases),
     [](const ::testing::TestParamInfo<ToolCase>& info) { return std::string(info.param.name); });
+
+// Every kind of object, empty containers and escapes included, as JSON with its members
+// in the documented order.
+TEST(ToolJsonTest, EveryKindInOrder)
+{
+    const std::string folder = makeTemporaryFolder("vavezova-json-");
+    const std::string file = folder + "/payload.xml";
+    std::ofstream(file, std::ios::binary)
+        << "<list><string>a\"b\\c&#9;\xc3\xa9</string><list/><map/>"
+           "<map><name>z</name><value><string>1</string></value><name>a</name><value/></map>"
+           "<tree name=\"root\"><tree name=\"leaf\"/><object><string>o</string></object></tree>"
+           "<table headerRows=\"1\" headerCols=\"2\"><row number=\"1\"><column number=\"3\">c</column>"
+           "</row><row number=\"0\"><column number=\"0\">h</column></row></table><unknown/></list>";
+    const CommandResult result = runCommand(kTool, {"decode", "--payload", "--json", file});
+    std::filesystem::remove_all(folder);
+
+    ASSERT_EQ(result.exitStatus, 0) << result.err;
+    EXPECT_EQ(nlohmann::ordered_json::parse(result.out), nlohmann::ordered_json::parse(R"({
+        "kind": "list",
+        "items": [
+            {"kind": "string", "text": "a\"b\\c\t\u00e9"},
+            {"kind": "list", "items": []},
+            {"kind": "map", "entries": {}},
+            {"kind": "map", "entries": {"a": {"kind": "string", "text": ""}, "z": {"kind": "string", "text": "1"}}},
+            {"kind": "tree", "name": "root", "object": {"kind": "string", "text": "o"},
+             "children": [{"kind": "tree", "name": "leaf", "object": null, "children": []}]},
+            {"kind": "table", "rows": 2, "cols": 4, "headerRows": 1, "headerCols": 2,
+             "cells": [{"row": 0, "col": 0, "text": "h"}, {"row": 1, "col": 3, "text": "c"}]},
+            null
+        ]})"));
+    // Indented by two blanks, one member or item a line.
+    const std::string start = "{\n  \"kind\": \"list\",\n  \"items\": [\n    {\n      \"kind\": \"string\",\n";
+    EXPECT_EQ(result.out.substr(0, start.size()), start);
+}
+
+// A response the library decodes to null, and the one line that says why.
+struct UndecodedCase {
+    const char* name;
+    const char* response;
+    const char* err;  // the tool's line, the last of standard error
+};
+
+void PrintTo(const UndecodedCase& c, std::ostream* out) { *out << c.name; }
+
+#define ENVELOPE(body) \
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?><soapenv:Envelope " \
+    "xmlns:soapenv=\"http://schemas.xmlsoap.org/soap/envelope/\">" body "</soapenv:Envelope>"
+#define RESPONSE(carrier) \
+    ENVELOPE("<soapenv:Body><ns1:getPlainResponse xmlns:ns1=\"urn:PayloadService\">" carrier \
+             "</ns1:getPlainResponse></soapenv:Body>")
+
+const UndecodedCase kUndecodedCases[] = {
+    // Faults, under the prefixes SOAP stacks write, with their faultstring on one line.
+    {"axis_fault",
+     ENVELOPE("<soapenv:Body><soapenv:Fault><faultcode>soapenv:Server.userException</faultcode>"
+              "<faultstring>No such operation 'getNothing'</faultstring></soapenv:Fault></soapenv:Body>"),
+     "vavezova: the service answered with a SOAP fault: No such operation 'getNothing'"},
+    {"gsoap_fault_in_soapenv_body",
+     ENVELOPE("<soapenv:Body><SOAP-ENV:Fault xmlns:SOAP-ENV=\"http://schemas.xmlsoap.org/soap/envelope/\">"
+              "<faultcode>SOAP-ENV:Client</faultcode><faultstring>Method 'ns:getX' not implemented"
+              "</faultstring></SOAP-ENV:Fault></soapenv:Body>"),
+     "vavezova: the service answered with a SOAP fault: Method 'ns:getX' not implemented"},
+    {"gsoap_fault_in_its_own_body",
+     "<SOAP-ENV:Envelope xmlns:SOAP-ENV=\"http://schemas.xmlsoap.org/soap/envelope/\"><SOAP-ENV:Body>"
+     "<SOAP-ENV:Fault><faultcode>SOAP-ENV:Server</faultcode><faultstring>out of <b>luck</b></faultstring>"
+     "</SOAP-ENV:Fault></SOAP-ENV:Body></SOAP-ENV:Envelope>",
+     "vavezova: the service answered with a SOAP fault: out of luck"},
+    {"fault_string_over_lines",
+     ENVELOPE("<soapenv:Body><soapenv:Fault><faultstring>first line\n\tsecond&#13;&#10;third"
+              "</faultstring></soapenv:Fault></soapenv:Body>"),
+     "vavezova: the service answered with a SOAP fault: first line\\n\\tsecond\\r\\nthird"},
+    {"fault_without_string",
+     ENVELOPE("<soapenv:Body><soapenv:Fault><faultcode>soapenv:Server</faultcode></soapenv:Fault></soapenv:Body>"),
+     "vavezova: the service answered with a SOAP fault"},
+    {"fault_not_well_formed",
+     ENVELOPE("<soapenv:Body><soapenv:Fault><faultstring>cut\noff</soapenv:Fault></soapenv:Body>"),
+     "vavezova: not a SOAP response: not well-formed XML: expected end of tag 'faultstring' (line 2, column 6)"},
+    // Each step of the way to the payload that the library did not find.
+    {"document_type", "<!DOCTYPE e [<!ENTITY x \"y\">]><e>&x;</e>",
+     "vavezova: not a SOAP response: not well-formed XML: invalid document structure (line 1, column 10)"},
+    {"other_body",
+     "<SOAP-ENV:Envelope xmlns:SOAP-ENV=\"http://schemas.xmlsoap.org/soap/envelope/\"><SOAP-ENV:Body>"
+     "<ns1:getPlainResponse><getPlainReturn>&lt;string&gt;x&lt;/string&gt;</getPlainReturn>"
+     "</ns1:getPlainResponse></SOAP-ENV:Body></SOAP-ENV:Envelope>",
+     "vavezova: no soapenv:Body element: the response's body is SOAP-ENV:Body, which is not read"},
+    {"no_response_element", ENVELOPE("<soapenv:Body><ns2:listResponse/></soapenv:Body>"),
+     "vavezova: no response element in soapenv:Body (an element whose name contains ns1:get or "
+     "ns1:initAPIResponse); its first element is ns2:listResponse"},
+    {"empty_body", ENVELOPE("<soapenv:Body/>"),
+     "vavezova: no response element in soapenv:Body (an element whose name contains ns1:get or "
+     "ns1:initAPIResponse)"},
+    {"no_carrying_element", RESPONSE("<result>x</result>"),
+     "vavezova: no carrying element in ns1:getPlainResponse (an element whose name contains get)"},
+    {"carrier_without_text", RESPONSE("<getPlainReturn/>"),
+     "vavezova: the carrying element getPlainReturn has no text"},
+    {"carrier_by_reference",
+     ENVELOPE("<soapenv:Body><ns1:getPlainResponse><getPlainReturn href=\"#id0\"/></ns1:getPlainResponse>"
+              "<multiRef id=\"id0\">&lt;string&gt;x&lt;/string&gt;</multiRef></soapenv:Body>"),
+     "vavezova: the carrying element getPlainReturn has no text: its value was sent by reference "
+     "(href=\"#id0\"), which is not followed"},
+    {"payload_decodes_to_nothing", RESPONSE("<getPlainReturn>&lt;number&gt;1&lt;/number&gt;</getPlainReturn>"),
+     "vavezova: the payload in getPlainReturn decoded to nothing"},
+};
+
+class ToolUndecodedTest : public ::testing::TestWithParam<UndecodedCase> {};
+
+TEST_P(ToolUndecodedTest, SaysWhyInOneLine)
+{
+    const UndecodedCase& c = GetParam();
+    const std::string folder = makeTemporaryFolder("vavezova-undecoded-");
+    const std::string file = folder + "/response.xml";
+    std::ofstream(file, std::ios::binary) << c.response;
+    const CommandResult result = runCommand(kTool, {"decode", file});
+    std::filesystem::remove_all(folder);
+
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_EQ(result.out, "");
+    // Lines the library writes itself come first; the tool's own line is the last.
+    const size_t lastLine = result.err.rfind('\n', result.err.size() - 2);
+    EXPECT_EQ(result.err.substr(lastLine == std::string::npos ? 0 : lastLine + 1), std::string(c.err) + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ToolUndecodedTest, ::testing::ValuesIn(kUndecodedCases),
+    [](const ::testing::TestParamInfo<UndecodedCase>& info) { return std::string(info.param.name); });
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define VAVEZOVA_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define VAVEZOVA_SANITIZED 1
+#endif
+#endif
+
+// Running out of memory while the library parses ends in one line and status 1,
+// not in std::terminate. The address space is capped by the shell's ulimit; a small
+// payload under the same cap still decodes, so the cap leaves the tool room to run.
+TEST(ToolOutOfMemoryTest, EndsWithOneLineAndStatus3)
+{
+#ifdef VAVEZOVA_SANITIZED
+    GTEST_SKIP() << "sanitizers reserve more address space than the cap allows";
+#endif
+    const std::string folder = makeTemporaryFolder("vavezova-memory-");
+    const std::string small = folder + "/small.xml", large = folder + "/large.xml";
+    std::ofstream(small, std::ios::binary) << "<list><string>x</string></list>";
+    {
+        std::ofstream out(large, std::ios::binary);
+        out << "<list>";
+        for (int i = 0; i < 1000000; ++i) out << "<string>abcdefgh</string>";
+        out << "</list>";
+    }
+    const auto capped = [](const std::string& file) {
+        return runCommand("/bin/sh", {"-c", "ulimit -v 200000 && exec \"$0\" \"$@\"", kTool, "decode", "--payload", file});
+    };
+    const CommandResult fits = capped(small);
+    const CommandResult tooLarge = capped(large);
+    std::filesystem::remove_all(folder);
+
+    ASSERT_EQ(fits.exitStatus, 0) << fits.err;
+    EXPECT_EQ(tooLarge.exitStatus, 1) << tooLarge.err;
+    EXPECT_EQ(tooLarge.out, "");
+    EXPECT_EQ(tooLarge.err.substr(tooLarge.err.rfind('\n', tooLarge.err.size() - 2) + 1), "vavezova: out of memory\n")
+        << tooLarge.err;
+}
 
 class ToolAxisTest : public ::testing::Test {
 protected:

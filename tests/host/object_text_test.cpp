@@ -1,6 +1,7 @@
 #include <qkhost/ObjectText.h>
 #include <qkhost/QKHashTableStr.h>
 #include <qkhost/QKListOb.h>
+#include <qkhost/QKListString.h>
 #include <qkhost/QKString.h>
 #include <qkhost/QKTreeNodeWrap.h>
 #include <qkhost/QVTableEx.h>
@@ -39,6 +40,8 @@ TEST(ObjectTextTest, RendersEveryKindStably)
               "        (1,0) \"y\"\n"
               "      null\n");
     EXPECT_EQ(renderObjectText(nullptr), "null\n");
+    const QKListString otherKind;
+    EXPECT_EQ(renderObjectText(&otherKind), "object\n");
 }
 
 } // namespace

@@ -9,9 +9,10 @@
 #include <atomic>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 struct LoopbackConnectionCounter::Listener {
-    Listener()
+    explicit Listener(Mode listenerMode) : mode(listenerMode)
     {
         socket = ::socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in address{};
@@ -19,7 +20,7 @@ struct LoopbackConnectionCounter::Listener {
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         socklen_t length = sizeof address;
         if (socket < 0 || ::bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0
-            || ::listen(socket, 16) != 0
+            || ::listen(socket, SOMAXCONN) != 0
             || ::getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
             if (socket >= 0) ::close(socket);
             throw std::runtime_error("cannot listen on 127.0.0.1");
@@ -32,6 +33,7 @@ struct LoopbackConnectionCounter::Listener {
     {
         stop = true;
         thread.join();
+        for (int connection : held) ::close(connection);
         ::close(socket);
     }
 
@@ -43,18 +45,24 @@ struct LoopbackConnectionCounter::Listener {
             const int connection = ::accept(socket, nullptr, nullptr);
             if (connection < 0) continue;
             ++connections;
-            ::close(connection);
+            if (mode == Mode::Hold) {
+                held.push_back(connection);
+            } else {
+                ::close(connection);
+            }
         }
     }
 
+    const Mode mode;
     int socket = -1;
     int port = 0;
+    std::vector<int> held;  // the accepting thread's until it has ended
     std::atomic<bool> stop{false};
     std::atomic<int> connections{0};
     std::thread thread;
 };
 
-LoopbackConnectionCounter::LoopbackConnectionCounter() : mListener(new Listener) {}
+LoopbackConnectionCounter::LoopbackConnectionCounter(Mode mode) : mListener(new Listener(mode)) {}
 
 LoopbackConnectionCounter::~LoopbackConnectionCounter() = default;
 

@@ -1,5 +1,5 @@
-// LoopbackConnectionCounter for the Windows build: counts the requests that reached the
-// loopback server process under a tag of its own.
+// LoopbackConnectionCounter for the Windows build: counts the requests that reach the
+// loopback server process under a tag of its own, which holds or echoes them.
 #include "support/LoopbackConnectionCounter.h"
 #include "support/LoopbackServerProcess.h"
 
@@ -7,9 +7,10 @@
 
 struct LoopbackConnectionCounter::Listener {
     test_support::LoopbackServerProcess server;
+    Mode mode;
 };
 
-LoopbackConnectionCounter::LoopbackConnectionCounter() : mListener(new Listener)
+LoopbackConnectionCounter::LoopbackConnectionCounter(Mode mode) : mListener(new Listener{{}, mode})
 {
     if (!mListener->server.available()) throw std::runtime_error("no loopback server process");
 }
@@ -18,7 +19,7 @@ LoopbackConnectionCounter::~LoopbackConnectionCounter() = default;
 
 std::string LoopbackConnectionCounter::url(const std::string& path) const
 {
-    return mListener->server.url(path.substr(1));
+    return mListener->server.url((mListener->mode == Mode::Hold ? "hold" : "echo") + path);
 }
 
 int LoopbackConnectionCounter::connections() const

@@ -1,5 +1,7 @@
 #include "support/LoopbackHttpServer.h"
 
+#include "support/AllocationExemption.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -125,6 +127,12 @@ void LoopbackHttpServer::setHandler(Handler handler)
     mHandler = std::move(handler);
 }
 
+void LoopbackHttpServer::stopReadingBodiesAfter(std::size_t bytes)
+{
+    std::lock_guard<std::mutex> guard(mLock);
+    mBodyLimit = bytes;
+}
+
 void LoopbackHttpServer::releaseHeld()
 {
     std::lock_guard<std::mutex> guard(mLock);
@@ -157,6 +165,8 @@ bool LoopbackHttpServer::waitForHangUps(int count, int timeoutMs) const
 
 void LoopbackHttpServer::acceptLoop()
 {
+    // The server's threads are the fixture's: their allocations never fail on purpose.
+    AllocationExemption exempt;
     for (;;) {
         const int fd = ::accept4(mListenFd, nullptr, nullptr, SOCK_CLOEXEC);
         std::lock_guard<std::mutex> guard(mLock);
@@ -168,6 +178,7 @@ void LoopbackHttpServer::acceptLoop()
         mOpenFds.insert(fd);
         ++mActiveConnections;
         std::thread([this, fd] {
+            AllocationExemption exemptConnection;
             serve(fd);
             std::lock_guard<std::mutex> done(mLock);
             mOpenFds.erase(fd);
@@ -210,7 +221,11 @@ bool LoopbackHttpServer::readRequest(int fd, RecordedRequest& request)
         data.append(buffer, static_cast<std::size_t>(n));
     }
     request = RecordedRequest::fromHead(data.substr(0, headerEnd), data.substr(headerEnd + 4));
-    const std::size_t length = std::strtoul(request.header("Content-Length").c_str(), nullptr, 10);
+    std::size_t length = std::strtoul(request.header("Content-Length").c_str(), nullptr, 10);
+    {
+        std::lock_guard<std::mutex> guard(mLock);
+        length = std::min(length, mBodyLimit);
+    }
     while (request.body.size() < length) {
         const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
         if (n <= 0) return false;

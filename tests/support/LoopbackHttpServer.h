@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <functional>
 #include <mutex>
 #include <set>
@@ -59,6 +60,9 @@ public:
     std::string url(const std::string& path = "/") const;
 
     void setHandler(Handler handler);
+    // From now on reads at most about bytes of each request body and hands the handler what
+    // it read; the rest stays unread, so the connection closes under a client still sending.
+    void stopReadingBodiesAfter(std::size_t bytes);
     // Ends every held reply (now and from then on): the connection is closed without a byte.
     void releaseHeld();
 
@@ -89,6 +93,7 @@ private:
     int mActiveConnections = 0;
     bool mStopping = false;
     bool mReleased = false;
+    std::size_t mBodyLimit = SIZE_MAX;
     std::atomic<int> mHangUps{0};
 };
 

@@ -1,11 +1,14 @@
 #include "support/RecordingListener.h"
 
+#include "support/AllocationExemption.h"
+
 #include <chrono>
 
 namespace test_support {
 
 void RecordingListener::onResponse(int requestId, char* response)
 {
+    AllocationExemption exempt;  // the recording is the test's, not the library's
     Delivery delivery{requestId, response == nullptr, response ? response : ""};
     if (mHook) mHook(requestId, response);
     std::lock_guard<std::mutex> guard(mLock);

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 
 using test_support::RecordingListener;
@@ -66,6 +67,46 @@ TEST_F(MissingCurlTest, NoLibraryDeliversNullWithoutATransfer)
     EXPECT_TRUE(server.requests().empty());
 }
 
+// A missing library is looked for once per transport, at its construction, and never
+// again by the lookups that follow; a library once loaded is not loaded again.
+TEST_F(MissingCurlTest, OneLoadAttemptPerTransportWhileTheLibraryIsMissing)
+{
+    struct Case {
+        const char* name;
+        const char* fileName;
+        int attemptsForTheFirst;
+        int attemptsForEachOther;
+    } cases[] = {
+        {"missing", "libvavezova-absent-curl.so.4", 1, 1},
+        {"present", STUB_CURL_NO_SLIST, 1, 0},
+    };
+    const int kRequests = 21;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        curl_library::useFileNameForTesting(c.fileName);
+        const int before = curl_library::loadAttemptsForTesting();
+        {
+            QVCurlTransport transport(server.url().c_str());
+            transport.setUrl("127.0.0.1", "1", "/again");
+            char* response = nullptr;
+            transport.perform("<q/>", &response);
+            std::free(response);
+        }
+        EXPECT_EQ(curl_library::loadAttemptsForTesting() - before, c.attemptsForTheFirst);
+
+        RecordingListener listener;
+        QVHttpRequestManager manager(server.url().c_str(), &listener);
+        const int beforeRequests = curl_library::loadAttemptsForTesting();
+        // One at a time: the stand-in records one transfer at a time.
+        for (int id = 0; id < kRequests; ++id) {
+            manager.sendRequest(id, "<q/>");
+            ASSERT_TRUE(listener.waitForCount(static_cast<std::size_t>(id) + 1, 20000));
+        }
+        EXPECT_TRUE(test_support::waitForWorkersToEnd(manager));
+        EXPECT_EQ(curl_library::loadAttemptsForTesting() - beforeRequests, kRequests * c.attemptsForEachOther);
+    }
+}
+
 TEST_F(MissingCurlTest, WithoutSetoptNothingIsSetButPerformStillRuns)
 {
     const test_support::Delivery delivery = deliverOne(STUB_CURL_NO_SETOPT);
@@ -86,6 +127,7 @@ TEST_F(MissingCurlTest, WithoutSlistAppendTheHeaderOptionIsNull)
     EXPECT_EQ(calls(CURLOPT_URL), 1);
     EXPECT_EQ(reinterpret_cast<long>(value(CURLOPT_HTTP_VERSION)), static_cast<long>(CURL_HTTP_VERSION_1_0));
     EXPECT_EQ(reinterpret_cast<long>(value(CURLOPT_NOPROGRESS)), 0L);
+    EXPECT_EQ(reinterpret_cast<long>(value(CURLOPT_NOSIGNAL)), 1L);
     EXPECT_EQ(stub<int (*)()>(STUB_CURL_NO_SLIST, "stub_perform_calls")(), 1);
 }
 

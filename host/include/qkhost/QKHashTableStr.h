@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -24,8 +25,14 @@ public:
     QKObject* get(const char* key) const;
     // The number of entries.
     int getSize() const;
-    // Every key text, in byte order.
-    std::vector<std::string> sortedKeys() const;
+    // One entry as read: its key text and its object (null when stored as null), both
+    // valid while the map is unchanged.
+    struct Entry {
+        std::string_view key;
+        const QKObject* object;
+    };
+    // Every entry, by key in byte order.
+    std::vector<Entry> sortedEntries() const;
 
 private:
     std::unordered_map<std::string, std::unique_ptr<QKObject>> mEntries;

@@ -18,7 +18,7 @@ public:
     // The name becomes a copy of name (null counts as empty).
     virtual void setName(const char* name);
     // The name; the string stays the node's.
-    virtual QKString* getName();
+    virtual const QKString* getName() const;
     // Makes child (not null) a child node, after the existing ones; the node owns it.
     virtual void addChild(QKTreeNode* child, Mode mode, int index);
 

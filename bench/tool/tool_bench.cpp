@@ -1,0 +1,101 @@
+// Time of the tool's two outputs, the indented text and the JSON, over trees of 100,000
+// and 1,000,000 objects of each shape: both must grow linearly with the tree, so the time
+// per object stays about the same from one size to the next.
+// Run: build/bench/tool/tool_bench
+#include "JsonTree.h"
+
+#include <qkhost/ObjectText.h>
+#include <qkhost/QKHashTableStr.h>
+#include <qkhost/QKListOb.h>
+#include <qkhost/QKString.h>
+#include <qkhost/QKTreeNodeWrap.h>
+#include <qkhost/QVTableEx.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace {
+
+constexpr int kRuns = 3;
+
+// Best wall-clock time of kRuns calls, in seconds; size keeps the output from being
+// optimised away.
+double best(const std::function<size_t()>& run, size_t& size)
+{
+    double fastest = 1e30;
+    for (int i = 0; i < kRuns; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        size = run();
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        fastest = std::min(fastest, took.count());
+    }
+    return fastest;
+}
+
+std::string numbered(const char* prefix, size_t i) { return prefix + std::to_string(i); }
+
+std::unique_ptr<QKObject> makeMap(size_t n)
+{
+    auto map = std::make_unique<QKHashTableStr>(true, true, false, 10);
+    for (size_t i = 0; i < n; ++i) {
+        QKString key(numbered("key", i).c_str());
+        map->insertKey(&key, new QKString(numbered("value ", i).c_str()));
+    }
+    return map;
+}
+
+std::unique_ptr<QKObject> makeList(size_t n)
+{
+    auto list = std::make_unique<QKListOb>(true, false, false);
+    for (size_t i = 0; i < n; ++i) list->add(new QKString(numbered("item ", i).c_str()));
+    return list;
+}
+
+// One root with n child nodes, each wrapping a string.
+std::unique_ptr<QKObject> makeTree(size_t n)
+{
+    auto root = std::make_unique<QKTreeNodeWrap>("root", nullptr, true);
+    for (size_t i = 0; i < n; ++i) {
+        root->addChild(new QKTreeNodeWrap(numbered("node", i).c_str(), new QKString("leaf"), true),
+                       QKTreeNode::Append, -1);
+    }
+    return root;
+}
+
+// n cells in rows of ten.
+std::unique_ptr<QKObject> makeTable(size_t n)
+{
+    auto table = std::make_unique<QVTableEx>();
+    table->setHeaderRows(1);
+    for (size_t i = 0; i < n; ++i) table->storeValueRowCol(i / 10, i % 10, numbered("cell ", i).c_str());
+    return table;
+}
+
+} // namespace
+
+int main()
+{
+    struct Shape {
+        const char* name;
+        std::unique_ptr<QKObject> (*make)(size_t);
+    };
+    const Shape shapes[] = {{"map", makeMap}, {"list", makeList}, {"tree", makeTree}, {"table", makeTable}};
+
+    std::printf("%-6s %10s %10s %10s %12s %12s\n", "shape", "objects", "text s", "json s", "text ns/obj",
+                "json ns/obj");
+    for (const Shape& shape : shapes) {
+        for (const size_t n : {size_t(100000), size_t(1000000)}) {
+            const std::unique_ptr<QKObject> tree = shape.make(n);
+            size_t textSize = 0, jsonSize = 0;
+            const double text = best([&] { return renderObjectText(tree.get()).size(); }, textSize);
+            const double json = best([&] { return objectToJson(tree.get()).size(); }, jsonSize);
+            std::printf("%-6s %10zu %10.3f %10.3f %12.0f %12.0f\n", shape.name, n, text, json, text / n * 1e9,
+                        json / n * 1e9);
+        }
+    }
+    return 0;
+}

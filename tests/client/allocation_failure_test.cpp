@@ -1,0 +1,70 @@
+// The send path with each of its allocations failing in turn, libcurl's included where
+// malloc is hooked: sendRequest against the loopback server either drops the request (no
+// entry is left, no call comes) or ends it with at most one onResponse, carrying the body,
+// part of it, or null; every worker ends and nothing is left allocated (checked here for
+// operator new, by the sanitizers and valgrind for the rest). The server and the listener
+// are the test's own: their allocations never fail.
+#include "support/LoopbackHttpServer.h"
+#include "support/ManagerProbe.h"
+#include "support/RecordingListener.h"
+#include "support/allocation/AllocationHooks.h"
+#include "support/allocation/FailureRuns.h"
+
+#include <vavezova/QVHttpRequestManager.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+using namespace test_support;
+
+TEST(SendAllocationFailure, EveryAllocationOfARequest)
+{
+    const std::string body(3000, 'b');  // more than one piece on the way
+    LoopbackHttpServer server([&](const RecordedRequest&) { return Reply::ok(body); });
+    RecordingListener listener;
+    QVHttpRequestManager manager(server.url("/soap").c_str(), &listener);
+    const std::string request = "<soapenv:Envelope/>";
+    int id = 0;
+    int delivered = 0, dropped = 0, nulls = 0, partial = 0;
+    // The first request loads libcurl and sets it up for the process; that is not counted.
+    manager.sendRequest(++id, request.c_str());
+    ASSERT_TRUE(waitForWorkersToEnd(manager));
+    const FailureRuns runs = failEachAllocationInTurn(
+        [&] {
+            manager.sendRequest(++id, request.c_str());
+            ASSERT_TRUE(waitForWorkersToEnd(manager)) << "run " << id;
+        },
+        [&](std::uint64_t n, bool failed) {
+            const std::vector<Delivery> got = listener.deliveriesFor(id);
+            EXPECT_EQ(QVHttpRequestManagerProbe::table(manager)->size(), 0u) << "run " << n;
+            ASSERT_LE(got.size(), 1u) << "run " << n;
+            if (!failed) {
+                ASSERT_EQ(got.size(), 1u) << "run " << n;
+                EXPECT_EQ(got[0].text, body) << "run " << n;
+                return;
+            }
+            if (got.empty()) {
+                ++dropped;
+            } else if (got[0].null) {
+                ++nulls;
+            } else if (got[0].text == body) {
+                ++delivered;
+            } else {
+                ++partial;
+                EXPECT_EQ(body.compare(0, got[0].text.size(), got[0].text), 0) << "run " << n;
+            }
+        });
+    EXPECT_TRUE(runs.leaving.empty()) << "left allocated after " << runs.leaving.size() << " runs, first "
+                                      << (runs.leaving.empty() ? 0 : runs.leaving.front());
+    EXPECT_GT(runs.allocations, 0u) << "the allocation hooks are not in place";
+    std::printf("sendRequest %s: %llu allocations, %llu failed in turn: %d dropped, %d null, %d partial, %d whole\n",
+                mallocIsHooked() ? "(malloc hooked)" : "(operator new only)",
+                static_cast<unsigned long long>(runs.allocations), static_cast<unsigned long long>(runs.runs), dropped,
+                nulls, partial, delivered);
+}
+
+}  // namespace
