@@ -8,9 +8,11 @@
 
 #include <vavezova/QVHttpRequestManager.h>
 #include <vavezova/QVSerDesSoapData.h>
+#include <vavezova/QVTimedWait.h>
 
 #include <qkhost/ObjectText.h>
 #include <qkhost/QKObject.h>
+#include <qkhost/VAZAVUtil.h>
 
 #include <gtest/gtest.h>
 
@@ -105,6 +107,20 @@ TEST(DllHost, TextsArriveInTheAnsiCodePage)
     QVSerDesSoapData serdes;
     const std::unique_ptr<QKObject> tree(serdes.deserializeSoapData(envelope.c_str(), false));
     EXPECT_EQ(renderObjectText(tree.get()), "list 1\n  string \"Z\xfcrich \x96 ??\"\n");
+}
+
+// The host message callback is a variable of the host stand-in's DLL, which the host sets
+// and vavezova.dll reads: both must see the one variable.
+TEST(DllHost, ATimedWaitReportsThroughTheHostDllsCallback)
+{
+    static std::string reported;
+    VAZAVUtil::mShowMsgCallBack = [](const char* group, int number, QKListString* args) {
+        reported = std::string(group) + " " + std::to_string(number) + (args ? " args" : "");
+    };
+    QVTimedWait wait;
+    EXPECT_EQ(wait.wait(0), 0);
+    VAZAVUtil::mShowMsgCallBack = nullptr;
+    EXPECT_EQ(reported, "KTRVNH 50");
 }
 
 class DllRequestTest : public ::testing::Test {
