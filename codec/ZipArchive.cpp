@@ -1,6 +1,7 @@
 #include "codec/ZipArchive.h"
 
 #include "codec/CBase64Coder.h"
+#include "codec/ZipDataRanges.h"
 #include "codec/ZipLimits.h"
 
 #include <zlib.h>
@@ -63,6 +64,7 @@ struct ZipArchive {
     WalkPoint lastRead;   // the last record read, where the next walk may continue
     uint64_t outputBudget = 0;
     uint64_t outputSoFar = 0;
+    ZipDataRanges extracted;  // the data each extracted entry has read
 
     bool within(uint64_t position, uint64_t length) const {
         return position <= size && length <= size - position;
@@ -243,7 +245,8 @@ int zipOpenFromMemory(const unsigned char* bytes, uint32_t size, ZipArchive** ha
     if (endAt < centralEnd) return kZipDamaged;
     zip->bytesBefore = static_cast<uint32_t>(endAt - centralEnd);
     zip->centralOffset = zip->readLE(endAt + 16, 4);
-    zip->outputBudget = zipOutputBudget(size, zip->entryCount);
+    // Bytes in front of the archive proper are never an entry's data, so they earn no output.
+    zip->outputBudget = zipOutputBudget(size - zip->bytesBefore, zip->entryCount);
 
     OpenHandles& registry = openHandles();
     try {
@@ -284,6 +287,7 @@ int zipLocateEntry(ZipArchive* zip, int32_t* index) {
 int zipExtractCurrent(ZipArchive* zip, char** out) {
     if (!isOpen(zip) || zip->current.number < 0) return kZipBadHandle;
     const CentralRecord record = zip->current.record;
+    const int64_t entry = zip->current.number;
     zip->current.number = -1;  // whatever happens below, no entry stays positioned
 
     const uint64_t extraLengthAt =
@@ -299,6 +303,12 @@ int zipExtractCurrent(ZipArchive* zip, char** out) {
     const uint64_t capacity = zipEntryCapacity(deflated, record.compressedSize,
                                                record.uncompressedSize, present);
     if (zip->outputSoFar + capacity + 1 > zip->outputBudget) return kZipDamaged;
+    try {
+        const uint64_t readable = std::min<uint64_t>(record.compressedSize, present);
+        if (!zip->extracted.claim(dataStart, readable, entry)) return kZipDamaged;
+    } catch (const std::bad_alloc&) {
+        return kZipNoMemory;
+    }
     if (capacity + 1 > SIZE_MAX) return kZipNoMemory;
     auto* buffer = static_cast<unsigned char*>(std::malloc(static_cast<size_t>(capacity + 1)));
     if (!buffer) return kZipNoMemory;

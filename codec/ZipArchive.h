@@ -20,7 +20,8 @@ enum ZipResult : int {
     kZipNoMemory = 2,      // an allocation failed
     kZipNoEntry = 4,       // no entry at the requested index
     kZipDamaged = 6,       // no end record, bad or short central directory, name past the end,
-                           // or an entry that would take the archive's output past its bound
+                           // an entry whose data overlaps that of another entry extracted
+                           // before, or one that would take the archive's output past its bound
     kZipPastEnd = 7,       // an entry's local header or data lies past the end of the data
     kZipUnsupported = 8,   // several disks, disagreeing entry counts, or a method not 0 or 8
     kZipBadHandle = 9,     // not an open archive, or no entry positioned
@@ -45,7 +46,10 @@ int zipLocateEntry(ZipArchive* handle, int32_t* index);
 // Extracts the positioned entry into a new malloc'd buffer, stored in *out as soon as it is
 // allocated and before any data is read: the entry's bytes (as far as they could be read),
 // then zeros, always ending in a zero byte. The buffer is never larger than what the entry's
-// data can produce, plus one. *out is left alone when the entry fails before that point.
+// data can produce, plus one. An entry's data is the compressed size's bytes from where its
+// local header says they start, as far as the archive holds them; an entry whose data
+// overlaps another extracted entry's fails with kZipDamaged (extracting the same entry
+// again is allowed). *out is left alone when the entry fails before that point.
 // Afterwards no entry is positioned. Returns kZipOk or the code of the failure.
 int zipExtractCurrent(ZipArchive* handle, char** out);
 

@@ -16,6 +16,7 @@ constexpr uint64_t kInflateSlack = 1032;
 uint64_t zipEntryCapacity(bool deflated, uint32_t compressedSize, uint32_t uncompressedSize,
                           uint64_t present);
 
-// Total of the buffers (final zero bytes included) that the entries of an archive of `size`
-// bytes can need when their data does not overlap.
+// Total of the buffers (final zero bytes included) that the entries of an archive proper of
+// `size` bytes (from where its central directory puts its start) can need when their data
+// does not overlap.
 uint64_t zipOutputBudget(uint32_t size, uint32_t entryCount);

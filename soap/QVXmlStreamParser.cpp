@@ -1,5 +1,7 @@
 #include "soap/QVXmlStreamParser.h"
 
+#include "soap/SurrogatePairs.h"
+
 #include <xercesc/dom/DOMException.hpp>
 #include <xercesc/framework/MemBufInputSource.hpp>
 #include <xercesc/internal/XMLScanner.hpp>
@@ -11,6 +13,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 using namespace xercesc;
 
@@ -71,8 +74,10 @@ void QVXmlStreamParser::parseBuffer(const char* text, const XMLCh* encoding)
 {
     if (!text || !mParser) return;
     try {
+        std::string joined;
+        const char* xml = joinSurrogatePairReferences(text, joined);
         // The terminating NUL is the buffer's last byte.
-        MemBufInputSource source(reinterpret_cast<const XMLByte*>(text), std::strlen(text) + 1, "", false,
+        MemBufInputSource source(reinterpret_cast<const XMLByte*>(xml), std::strlen(xml) + 1, "", false,
                                  &mMemory);
         if (encoding) source.setEncoding(encoding);
         runParse(source);

@@ -1,7 +1,9 @@
 // Throughput of the payload codecs on an entry of about 50 MB of XML, against their floors:
 // base64 decoding of MIME text against memcpy of the same text, and the archive extraction
 // against zlib's raw inflate of the same entry into a freshly allocated buffer.
-// Run: build/bench/codec/codec_bench [megabytes]
+// Then the time of the overlapping-entry zip bomb at three sizes, with and without data in
+// front of it, and of archives with as many entries of data of their own.
+// Run: build/bench/codec/codec_bench [megabytes] (0: the bomb rows only)
 #include "codec/CBase64Coder.h"
 #include "codec/ZipArchive.h"
 #include "codec/ZipPayload.h"
@@ -17,16 +19,17 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
 
 constexpr int kRuns = 7;
 
-// Best wall-clock time of kRuns calls, in seconds.
-double best(const std::function<void()>& run) {
+// Best wall-clock time of `runs` calls, in seconds.
+double best(const std::function<void()>& run, int runs = kRuns) {
     double fastest = 1e30;
-    for (int i = 0; i < kRuns; ++i) {
+    for (int i = 0; i < runs; ++i) {
         const auto start = std::chrono::steady_clock::now();
         run();
         const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
@@ -73,28 +76,48 @@ void put(std::string& s, uint32_t value, int width) {
     for (int i = 0; i < width; ++i) s += static_cast<char>(value >> (8 * i));
 }
 
-// A one-entry archive of the deflated data, as any zip tool lays it out.
-std::string makeZip(const std::string& plain, const std::string& deflated) {
+// One entry of an archive made here: its bytes and their deflated form.
+struct Entry {
+    std::string plain;
+    std::string deflated;
+};
+
+Entry deflatedEntry(std::string plain) {
+    std::string deflated = rawDeflate(plain);
+    return {std::move(plain), std::move(deflated)};
+}
+
+// An archive of the deflated entries as any zip tool lays them out, its central directory
+// written `copies` times over (so that copies of an entry's record all point at its one
+// data), behind `junk` bytes of other data.
+std::string makeZip(const std::vector<Entry>& entries, uint32_t copies = 1, size_t junk = 0) {
     const std::string name = "payload.xml";
-    const uint32_t crc = static_cast<uint32_t>(
-        crc32(0, reinterpret_cast<const Bytef*>(plain.data()), static_cast<uInt>(plain.size())));
-    auto header = [&](bool central) {
+    auto header = [&](const Entry& entry, uint32_t localOffset, bool central) {
+        const uint32_t crc = static_cast<uint32_t>(crc32(
+            0, reinterpret_cast<const Bytef*>(entry.plain.data()), static_cast<uInt>(entry.plain.size())));
         std::string h;
         put(h, central ? 0x02014b50 : 0x04034b50, 4);
         if (central) put(h, 20, 2);
         put(h, 20, 2); put(h, 0, 2); put(h, 8, 2); put(h, 0, 4); put(h, crc, 4);
-        put(h, static_cast<uint32_t>(deflated.size()), 4);
-        put(h, static_cast<uint32_t>(plain.size()), 4);
+        put(h, static_cast<uint32_t>(entry.deflated.size()), 4);
+        put(h, static_cast<uint32_t>(entry.plain.size()), 4);
         put(h, static_cast<uint32_t>(name.size()), 2); put(h, 0, 2);
-        if (central) { put(h, 0, 2); put(h, 0, 2); put(h, 0, 2); put(h, 0, 4); put(h, 0, 4); }
+        if (central) { put(h, 0, 2); put(h, 0, 2); put(h, 0, 2); put(h, 0, 4); put(h, localOffset, 4); }
         return h + name;
     };
-    std::string zip = header(false) + deflated;
-    const auto directory = static_cast<uint32_t>(zip.size());
-    const std::string record = header(true);
-    zip += record;
-    put(zip, 0x06054b50, 4); put(zip, 0, 2); put(zip, 0, 2); put(zip, 1, 2); put(zip, 1, 2);
-    put(zip, static_cast<uint32_t>(record.size()), 4); put(zip, directory, 4); put(zip, 0, 2);
+    std::string zip(junk, 'j');
+    std::string directory;
+    for (const Entry& entry : entries) {
+        const auto localOffset = static_cast<uint32_t>(zip.size() - junk);
+        zip += header(entry, localOffset, false) + entry.deflated;
+        directory += header(entry, localOffset, true);
+    }
+    const auto directoryOffset = static_cast<uint32_t>(zip.size() - junk);
+    const auto records = static_cast<uint32_t>(entries.size() * copies);
+    zip.reserve(zip.size() + directory.size() * copies + 22);
+    for (uint32_t i = 0; i < copies; ++i) zip += directory;
+    put(zip, 0x06054b50, 4); put(zip, 0, 2); put(zip, 0, 2); put(zip, records, 2); put(zip, records, 2);
+    put(zip, static_cast<uint32_t>(directory.size() * copies), 4); put(zip, directoryOffset, 4); put(zip, 0, 2);
     return zip;
 }
 
@@ -115,13 +138,12 @@ void check(bool ok, const char* what) {
     }
 }
 
-}  // namespace
 
-int main(int argc, char** argv) {
-    const size_t megabytes = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 50;
+// Throughput rows on an entry of `megabytes` MB of XML.
+void throughput(size_t megabytes) {
     const std::string xml = makeXml(megabytes * 1000 * 1000);
     const std::string deflated = rawDeflate(xml);
-    const std::string zip = makeZip(xml, deflated);
+    const std::string zip = makeZip({{xml, deflated}});
     const std::string xmlText = mimeBase64(xml);
     const std::string zipText = mimeBase64(zip);
     std::printf("entry: %zu bytes of XML, deflated to %zu; base64 MIME text of the XML: %zu bytes\n",
@@ -188,5 +210,48 @@ int main(int argc, char** argv) {
     std::printf("archive extraction, base64 excluded      %8.0f MB/s of output (%.2f of the floor)\n",
                 mbPerSecond(xml.size(), extractTime), floorTime / extractTime);
     std::printf("extractZipPayload, base64 MIME included  %8.0f MB/s of output\n", mbPerSecond(xml.size(), payloadTime));
+}
+
+// extractZipPayload of text, best of three, in seconds; `last` is what the last entry holds.
+double timeExtraction(const std::string& text, const std::string& last) {
+    return best([&] {
+        char* out = nullptr;
+        extractZipPayload(text.c_str(), &out);
+        check(out && last == out, "extraction result");
+        std::free(out);
+    }, 3);
+}
+
+// The overlapping-entry bomb: one deflated MiB of zeros behind up to 65,535 central records
+// that all point at it, bare and behind 30 MB of other data. Its time must grow linearly
+// with the text, whatever the records claim: the first entry is extracted, the second
+// overlaps it and ends the extraction. Beside it, as many entries of data of their own,
+// every one of them extracted.
+void bomb() {
+    const std::vector<Entry> zeros = {deflatedEntry(std::string(1 << 20, '\0'))};
+    for (const size_t junk : {size_t{0}, size_t{30} * 1000 * 1000}) {
+        for (const uint32_t records : {16383u, 32767u, 65535u}) {
+            const std::string text = mimeBase64(makeZip(zeros, records, junk));
+            const double took = timeExtraction(text, "");
+            std::printf("bomb, %5u records, %2zu MB in front: %5.1f MB of text %8.3f s (%5.0f MB/s of text)\n",
+                        records, junk / 1000000, text.size() / 1e6, took, mbPerSecond(text.size(), took));
+        }
+    }
+    for (const uint32_t count : {16383u, 32767u, 65535u}) {
+        std::vector<Entry> entries;
+        for (uint32_t i = 0; i < count; ++i) entries.push_back(deflatedEntry("<string>" + std::to_string(i) + "</string>"));
+        const std::string text = mimeBase64(makeZip(entries));
+        const double took = timeExtraction(text, entries.back().plain);
+        std::printf("%5u entries of their own:            %5.1f MB of text %8.3f s (%5.0f MB/s of text)\n",
+                    count, text.size() / 1e6, took, mbPerSecond(text.size(), took));
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const size_t megabytes = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 50;
+    if (megabytes) throughput(megabytes);
+    bomb();
     return 0;
 }

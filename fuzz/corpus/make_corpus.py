@@ -41,6 +41,7 @@ PAYLOADS = {
     "nested": '<list><map><name>t</name><value><tree name="n"><object><table headerRows="0" headerCols="0">'
               '<row number="2"><column number="4">c</column></row></table></object></tree></value></map>'
               "<string/></list>",
+    "string-surrogate-refs": "<string>&#xD83D;&#xDE00; &#55357;&#56832; &#xde00;&#xD83D; &#xD83D;x</string>",
     "deep-lists": "<list>" * 300 + "<string>deep</string>" + "</list>" * 300,
     "doctype-entities": '<!DOCTYPE string [<!ENTITY a "aaaa"><!ENTITY b "&a;&a;&a;">]>'
                         "<string>&b;</string>",
@@ -106,6 +107,9 @@ def main():
     write("soap_plain", "init.xml", envelope([("initAPIReturn", PAYLOADS["map"])], "ns1:initAPIResponse"))
     write("soap_plain", "two-carriers.xml",
           envelope([("getXReturn", PAYLOADS["string"]), ("getYReturn", PAYLOADS["list"])]))
+    # As Axis 1.4 writes a character beyond U+FFFF: references to its surrogates in the envelope.
+    write("soap_plain", "axis-surrogates.xml", envelope([("getXReturn", "<string>@</string>")]).replace(
+        "@", "&#xD83D;&#xDE00;&#xDBFF;&#xDFFF;"))
     write("soap_plain", "cdata.xml", envelope([("getXReturn", "")]).replace(
         "></getXReturn>", "><![CDATA[%s]]></getXReturn>" % PAYLOADS["tree"]))
 

@@ -1,6 +1,6 @@
 // The archive layer on real archives and on a named catalogue of hostile variants of them:
 // result codes, what reaches the caller, bounded buffers, handle checks, truncation at every
-// point and an overlapping-entry zip bomb.
+// point, entries that share data and an overlapping-entry zip bomb.
 #include "codec_fixtures.h"
 #include "hostile_archives.h"
 
@@ -287,51 +287,144 @@ TEST(ZipArchive, EveryCutOfTheEntryData) {
     }
 }
 
-TEST(ZipArchive, OverlappingEntryBombIsBounded) {
-    // One deflated megabyte of zeros (about 1 KB of data) and thousands of central records
-    // that all point at it. Without a bound on the total they would inflate to gigabytes.
+// py_zeros.zip (one deflated megabyte of zeros, about 1 KB of data) with `records` central
+// records that all point at its entry, behind `junk` bytes of other data.
+std::string overlappingEntryBomb(uint32_t records, size_t junk) {
     const std::string base = readFixture("py_zeros.zip");
     const size_t directory = centralRecordAt(base, 0);
     const size_t endAt = endRecordAt(base);
     const std::string record = base.substr(directory, endAt - directory);
-    constexpr uint32_t kRecords = 1000;
-    std::string bomb = base.substr(0, directory);
-    for (uint32_t i = 0; i < kRecords; ++i) bomb += record;
+    std::string bomb(junk, 'j');
+    bomb += base.substr(0, directory);
+    for (uint32_t i = 0; i < records; ++i) bomb += record;
     std::string endRecord = base.substr(endAt);
-    putLE(endRecord, 8, kRecords, 2);
-    putLE(endRecord, 10, kRecords, 2);
-    putLE(endRecord, 12, static_cast<uint32_t>(record.size() * kRecords), 4);
-    bomb += endRecord;
+    putLE(endRecord, 8, records, 2);
+    putLE(endRecord, 10, records, 2);
+    putLE(endRecord, 12, static_cast<uint32_t>(record.size() * records), 4);
+    return bomb + endRecord;
+}
 
-    ZipArchive* handle = nullptr;
-    ASSERT_EQ(zipOpenFromMemory(reinterpret_cast<const unsigned char*>(bomb.data()),
-                                static_cast<uint32_t>(bomb.size()), &handle), kZipOk);
-    uint64_t total = 0;
-    uint32_t extracted = 0;
-    int rc = kZipOk;
-    for (int32_t i = 0; i < int32_t{kRecords} && rc == kZipOk; ++i) {
-        int32_t index = i;
-        ASSERT_EQ(zipLocateEntry(handle, &index), kZipOk);
-        char* out = nullptr;
-        rc = zipExtractCurrent(handle, &out);
-        if (rc == kZipOk) {
-            ASSERT_NE(out, nullptr);
-            total += (1u << 20) + 1;
-            ++extracted;
-        } else {
-            EXPECT_EQ(out, nullptr);  // it fails before its buffer is allocated
+TEST(ZipArchive, OverlappingEntryBombIsBounded) {
+    // Without a bound the records would inflate to gigabytes; the second entry's data is
+    // the first's, so the extraction ends there, also behind 30 MB that raise no bound.
+    const struct { uint32_t records; size_t junk; } cases[] = {
+        {1000, 0}, {65535, 0}, {65535, 30 * 1000 * 1000},
+    };
+    for (const auto& c : cases) {
+        const std::string bomb = overlappingEntryBomb(c.records, c.junk);
+        ZipArchive* handle = nullptr;
+        ASSERT_EQ(zipOpenFromMemory(reinterpret_cast<const unsigned char*>(bomb.data()),
+                                    static_cast<uint32_t>(bomb.size()), &handle), kZipOk);
+        uint64_t total = 0;
+        uint32_t extracted = 0;
+        int rc = kZipOk;
+        for (int32_t i = 0; i < int32_t(c.records) && rc == kZipOk; ++i) {
+            int32_t index = i;
+            ASSERT_EQ(zipLocateEntry(handle, &index), kZipOk);
+            char* out = nullptr;
+            rc = zipExtractCurrent(handle, &out);
+            if (rc == kZipOk) {
+                ASSERT_NE(out, nullptr);
+                total += (1u << 20) + 1;
+                ++extracted;
+            } else {
+                EXPECT_EQ(out, nullptr);  // it fails before its buffer is allocated
+            }
+            std::free(out);
         }
-        std::free(out);
-    }
-    EXPECT_EQ(rc, kZipDamaged);
-    EXPECT_GT(extracted, 0u);
-    EXPECT_LT(extracted, kRecords);
-    EXPECT_LE(total, zipOutputBudget(static_cast<uint32_t>(bomb.size()), kRecords));
-    EXPECT_EQ(zipClose(handle), kZipOk);
+        EXPECT_EQ(rc, kZipDamaged) << c.records << " " << c.junk;
+        EXPECT_EQ(extracted, 1u) << c.records << " " << c.junk;
+        EXPECT_LE(total, zipOutputBudget(static_cast<uint32_t>(bomb.size() - c.junk), c.records));
+        EXPECT_EQ(zipClose(handle), kZipOk);
 
-    const Buffer out = extractBytes(bomb);  // the last entry that got its buffer
-    ASSERT_NE(out, nullptr);
-    EXPECT_STREQ(out.get(), "");
+        const Buffer out = extractBytes(bomb);  // the last entry that got its buffer
+        ASSERT_NE(out, nullptr);
+        EXPECT_STREQ(out.get(), "");
+    }
+}
+
+TEST(ZipArchive, OutputBudgetCountsTheArchiveProper) {
+    // Extracting one entry again and again is the caller's choice, but the archive's output
+    // budget still holds: py_zeros.zip earns room for its megabyte once, whatever lies in
+    // front of it.
+    for (const size_t junk : {size_t{0}, size_t{1} << 20}) {
+        const std::string zip = std::string(junk, 'j') + readFixture("py_zeros.zip");
+        ZipArchive* handle = nullptr;
+        ASSERT_EQ(zipOpenFromMemory(reinterpret_cast<const unsigned char*>(zip.data()),
+                                    static_cast<uint32_t>(zip.size()), &handle), kZipOk);
+        int extracted = 0;
+        int rc = kZipOk;
+        while (rc == kZipOk && extracted < 10) {
+            int32_t index = 0;
+            ASSERT_EQ(zipLocateEntry(handle, &index), kZipOk);
+            char* out = nullptr;
+            rc = zipExtractCurrent(handle, &out);
+            if (rc == kZipOk) ++extracted;
+            std::free(out);
+        }
+        EXPECT_EQ(rc, kZipDamaged) << junk;
+        EXPECT_EQ(extracted, 1) << junk;
+        EXPECT_EQ(zipClose(handle), kZipOk);
+    }
+}
+
+// Where the data of entry n starts, by its local header.
+size_t entryDataAt(const std::string& z, int n) {
+    const size_t local = getLE(z, centralRecordAt(z, n) + 42, 4);
+    return local + 30 + getLE(z, local + 26, 2) + getLE(z, local + 28, 2);
+}
+
+// The central directory of z with its records in reverse order.
+void reverseCentralDirectory(std::string& z) {
+    const int count = static_cast<int>(getLE(z, endRecordAt(z) + 8, 2));
+    const size_t first = centralRecordAt(z, 0);
+    std::string reversed;
+    for (int n = count - 1; n >= 0; --n)
+        reversed += z.substr(centralRecordAt(z, n), centralRecordAt(z, n + 1) - centralRecordAt(z, n));
+    z.replace(first, reversed.size(), reversed);
+}
+
+TEST(ZipArchive, EntriesThatShareData) {
+    // An entry whose data overlaps an entry extracted before it fails like a damaged entry:
+    // the extraction ends with the entry before it. py_multi: a.xml (deflated), b.xml
+    // (stored), small.xml (deflated); py_empty_last: small.xml (deflated), empty.txt (stored).
+    const std::string first = "<string>first</string>";
+    const std::string second = "<string>second</string>";
+    const std::string small = readFixture("small.xml");
+    const struct {
+        const char* name;
+        const char* archive;
+        std::function<void(std::string&)> mutate;
+        std::string expected;
+    } cases[] = {
+        {"second record points at the first entry", "py_multi.zip",
+         [](std::string& z) { putLE(z, centralRecordAt(z, 1) + 42, getLE(z, centralRecordAt(z, 0) + 42, 4), 4); },
+         first},
+        {"last record points at the first entry", "py_multi.zip",
+         [](std::string& z) { putLE(z, centralRecordAt(z, 2) + 42, getLE(z, centralRecordAt(z, 0) + 42, 4), 4); },
+         second},
+        {"first entry's data runs one byte into the second's", "py_multi.zip",
+         [](std::string& z) {
+             putLE(z, centralRecordAt(z, 0) + 20, static_cast<uint32_t>(entryDataAt(z, 1) - entryDataAt(z, 0) + 1), 4);
+         },
+         first},
+        {"first entry's data runs up to the second's", "py_multi.zip",
+         [](std::string& z) {
+             putLE(z, centralRecordAt(z, 0) + 20, static_cast<uint32_t>(entryDataAt(z, 1) - entryDataAt(z, 0)), 4);
+         },
+         small},
+        {"records in reverse order of their data", "py_multi.zip", reverseCentralDirectory, first},
+        {"an empty entry inside another's data", "py_empty_last.zip",
+         [](std::string& z) { putLE(z, centralRecordAt(z, 1) + 42, getLE(z, centralRecordAt(z, 0) + 42, 4), 4); },
+         ""},
+    };
+    for (const auto& c : cases) {
+        std::string zip = readFixture(c.archive);
+        c.mutate(zip);
+        const Buffer out = extractBytes(zip);
+        ASSERT_NE(out, nullptr) << c.name;
+        EXPECT_EQ(out.get(), c.expected) << c.name;
+    }
 }
 
 TEST(ZipArchive, EntryCapacityBounds) {

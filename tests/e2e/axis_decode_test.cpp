@@ -28,6 +28,11 @@ const PayloadCase kPayloads[] = {
     {"string_with_references",
      "<string>caf&#233; &amp; cr\xc3\xa8me &lt;b&gt;</string>",
      "string \"caf\xc3\xa9 & cr\xc3\xa8me <b>\"\n"},
+    // Axis writes a character beyond U+FFFF as references to its two UTF-16 surrogates;
+    // the references written in the payload itself reach its own parse.
+    {"string_beyond_the_bmp",
+     "<string>smile \xf0\x9f\x98\x80 &#xD83D;&#xDE00; &#55357;&#56832;</string>",
+     "string \"smile \xf0\x9f\x98\x80 \xf0\x9f\x98\x80 \xf0\x9f\x98\x80\"\n"},
     {"nested_list",
      "<list><string>a</string><list><string>b</string></list><other/></list>",
      "list 3\n"

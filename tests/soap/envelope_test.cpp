@@ -128,4 +128,29 @@ TEST(EnvelopeTest, WorksWhileTheHostKeepsXercesInitialised)
     xercesc::XMLPlatformUtils::Terminate();
 }
 
+TEST(EnvelopeTest, CharacterBeyondTheBmpAsAxisWritesIt)
+{
+    // Axis escapes the payload into the carrying element and writes U+1F600 there as the
+    // references to its two surrogates; a pair in the payload's own text reaches its parse.
+    const auto axis = [](const std::string& payload) {
+        return envelope(response("getPlainResponse", "<getPlainReturn>" + payload + "</getPlainReturn>"));
+    };
+    const char* const lost = "string \"\"\n";  // as before the pairs were joined
+    const struct {
+        std::string payload;
+        const char* tree;
+    } cases[] = {
+        {"&lt;string&gt;smile &#xD83D;&#xDE00; end&lt;/string&gt;", "string \"smile \xf0\x9f\x98\x80 end\"\n"},
+        {"&lt;list&gt;&lt;string&gt;&#xD83D;&#xDE00;&lt;/string&gt;&lt;string&gt;&amp;#55357;&amp;#56832;"
+         "&lt;/string&gt;&lt;/list&gt;",
+         "list 2\n  string \"\xf0\x9f\x98\x80\"\n  string \"\xf0\x9f\x98\x80\"\n"},
+        {"&lt;string&gt;smile &#xD83D; end&lt;/string&gt;", lost},
+        {"&lt;string&gt;smile &#xDE00; end&lt;/string&gt;", lost},
+        {"&lt;string&gt;smile &#xDE00;&#xD83D; end&lt;/string&gt;", lost},
+        {"&lt;string&gt;smile &#xD83D;x&#xDE00; end&lt;/string&gt;", lost},
+        {"&lt;string&gt;smile &#xD83D; &#xDE00; end&lt;/string&gt;", lost},
+    };
+    for (const auto& c : cases) EXPECT_EQ(decodedResponse(axis(c.payload)), c.tree) << c.payload;
+}
+
 } // namespace

@@ -163,4 +163,35 @@ TEST(PayloadTest, NonAsciiTextReachesTheHostInTheLocalCodePage)
               test_support::hostText("string \"Z\xc3\xbcrich\"\n"));
 }
 
+TEST(PayloadTest, SurrogatePairReferencesReadAsOneCharacter)
+{
+    // U+1F600 written as the references to its two UTF-16 surrogates, wherever a reference
+    // may stand.
+    const PayloadCase cases[] = {
+        {"<string>smile &#xD83D;&#xDE00;!</string>", "string \"smile \xf0\x9f\x98\x80!\"\n"},
+        {"<list><string>a</string><string>b&#55357;&#56832;c</string><string>d</string></list>",
+         "list 3\n  string \"a\"\n  string \"b\xf0\x9f\x98\x80\x63\"\n  string \"d\"\n"},
+        {"<map><name>&#xd83d;&#xde00;</name><value>v</value></map>", "map 1\n  \"\xf0\x9f\x98\x80\" = string \"v\"\n"},
+        {"<tree name=\"&#xD83D;&#xDE00;\"/>", "tree \"\xf0\x9f\x98\x80\" 0\n"},
+    };
+    expectAll(std::begin(cases), std::end(cases));
+}
+
+TEST(PayloadTest, LoneSurrogateReferencesStillEndTheText)
+{
+    // Not well-formed from the reference on, exactly as before the pairs were joined.
+    const char* const cut = "list 2\n  string \"a\"\n  string \"b\"\n";
+    const PayloadCase cases[] = {
+        {"<list><string>a</string><string>b&#xD83D;c</string><string>d</string></list>", cut},
+        {"<list><string>a</string><string>b&#xDE00;c</string><string>d</string></list>", cut},
+        {"<list><string>a</string><string>b&#xDE00;&#xD83D;c</string><string>d</string></list>", cut},
+        {"<list><string>a</string><string>b&#xD83D;c&#xDE00;</string><string>d</string></list>", cut},
+        {"<list><string>a</string><string>b&#xD83D; &#xDE00;c</string><string>d</string></list>", cut},
+        {"<list><string>a</string><string>b&#55357;&#55357;c</string><string>d</string></list>", cut},
+        {"<string>a&#xD83D;</string>", "string \"a\"\n"},
+        {"<tree name=\"&#xD83D;\"/>", "null\n"},
+    };
+    expectAll(std::begin(cases), std::end(cases));
+}
+
 } // namespace
