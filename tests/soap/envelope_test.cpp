@@ -150,7 +150,8 @@ TEST(EnvelopeTest, CharacterBeyondTheBmpAsAxisWritesIt)
         {"&lt;string&gt;smile &#xD83D;x&#xDE00; end&lt;/string&gt;", lost},
         {"&lt;string&gt;smile &#xD83D; &#xDE00; end&lt;/string&gt;", lost},
     };
-    for (const auto& c : cases) EXPECT_EQ(decodedResponse(axis(c.payload)), c.tree) << c.payload;
+    for (const auto& c : cases)
+        EXPECT_EQ(decodedResponse(axis(c.payload)), test_support::hostText(c.tree)) << c.payload;
 }
 
 } // namespace

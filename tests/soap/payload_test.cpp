@@ -19,7 +19,8 @@ struct PayloadCase {
 
 void expectAll(const PayloadCase* begin, const PayloadCase* end)
 {
-    for (const PayloadCase* c = begin; c != end; ++c) EXPECT_EQ(decoded(c->payload), c->tree) << c->payload;
+    for (const PayloadCase* c = begin; c != end; ++c)
+        EXPECT_EQ(decoded(c->payload), test_support::hostText(c->tree)) << c->payload;
 }
 
 TEST(PayloadTest, StringsListsAndOtherKinds)

@@ -35,7 +35,10 @@ std::string hostText(const std::string& utf8)
 {
 #if defined(_WIN32)
     std::string text;
-    for (std::size_t at = 0; at < utf8.size();) text += windows1252(nextCodePoint(utf8, at));
+    for (std::size_t at = 0; at < utf8.size();) {
+        const char32_t c = nextCodePoint(utf8, at);
+        text += c > 0xFFFF ? "??" : std::string(1, windows1252(c));
+    }
     return text;
 #else
     return utf8;
