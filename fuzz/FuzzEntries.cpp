@@ -2,11 +2,13 @@
 
 #include "codec/CBase64Coder.h"
 #include "codec/ZipPayload.h"
+#include "testkit/PayloadShapes.h"
 
 #include <qkhost/ObjectText.h>
 #include <qkhost/QKObject.h>
 #include <vavezova/QVSerDesSoapData.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -21,15 +23,6 @@ void require(bool condition) {
 // every caller of the library.
 std::string textOf(const std::uint8_t* data, std::size_t size) {
     return std::string(reinterpret_cast<const char*>(data), size);
-}
-
-// The base64 text of the bytes, so that a target can work on an archive itself rather
-// than on its text form.
-std::string base64Of(const std::uint8_t* data, std::size_t size) {
-    CBase64Coder coder;
-    coder.Encode(data, static_cast<std::uint32_t>(size));
-    const char* text = coder.GetEncodedText();
-    return text == nullptr ? std::string() : std::string(text, coder.GetEncodedSize());
 }
 
 void renderAndDelete(QKObject* object) {
@@ -48,7 +41,7 @@ void soapEntry(const std::uint8_t* data, std::size_t size) {
 
 template <bool compressed>
 void dataEntry(const std::uint8_t* data, std::size_t size) {
-    const std::string text = compressed ? base64Of(data, size) : textOf(data, size);
+    const std::string text = compressed ? base64Text(data, size) : textOf(data, size);
     renderAndDelete(QVSerDesSoapData().deserializeData(text.c_str(), compressed));
 }
 
@@ -71,7 +64,7 @@ void base64Entry(const std::uint8_t* data, std::size_t size) {
 }
 
 void zipEntry(const std::uint8_t* data, std::size_t size) {
-    const std::string text = base64Of(data, size);
+    const std::string text = base64Text(data, size);
     char* out = nullptr;
     extractZipPayload(text.c_str(), &out);
     if (out != nullptr) {
@@ -79,6 +72,37 @@ void zipEntry(const std::uint8_t* data, std::size_t size) {
         volatile std::size_t length = std::strlen(out);
         (void)length;
         std::free(out);
+    }
+}
+
+}  // namespace
+
+// Bit 1 clear for deserializeSoapData of the rest as a response, set for deserializeData
+// of the rest as a payload; bit 0 for compressed payloads. With bits 0 and 1 the rest is
+// an archive, unless bit 2 says that the rest is its base64 text already. Seeds start with
+// '0' (response), '1' (compressed response), '2' (payload), '3' (archive) or '7' (base64).
+DifferentialForm differentialForm(std::uint8_t selector) {
+    const bool payload = (selector & 2) != 0;
+    const bool compressed = (selector & 1) != 0;
+    return {payload ? DecodeRoute::Payload : DecodeRoute::Envelope, compressed,
+            payload && compressed && (selector & 4) == 0};
+}
+
+namespace {
+
+// Both decoding paths must give the same tree and the same standard error; a difference
+// is described on standard error before the trap.
+void differentialEntry(const std::uint8_t* data, std::size_t size) {
+    if (size == 0) return;
+    const DifferentialForm form = differentialForm(data[0]);
+    const std::string text = form.archive ? base64Text(data + 1, size - 1) : textOf(data + 1, size - 1);
+    const DecodeOutcome reference =
+        decodeOutcome(DecodePath::DomReference, form.route, text.c_str(), form.compressed);
+    const DecodeOutcome outcome = decodeOutcome(DecodePath::Public, form.route, text.c_str(), form.compressed);
+    if (outcome != reference) {
+        std::fprintf(stderr, "decoding paths differ\n--- DOM reference: %s--- public entry: %s",
+                     describe(reference).c_str(), describe(outcome).c_str());
+        __builtin_trap();
     }
 }
 
@@ -94,6 +118,7 @@ constexpr NamedEntry kEntries[] = {
     {"data_compressed", dataEntry<true>},
     {"base64", base64Entry},
     {"zip", zipEntry},
+    {"differential", differentialEntry},
 };
 
 }  // namespace

@@ -7,20 +7,21 @@
 #   scripts/fuzz.sh --runs 100000 [TARGET...] each target for 100000 inputs
 # Options: --seed N (default 1), --parallel N (targets run at once, and build jobs;
 # default nproc); anything after -- goes to every fuzzer (e.g. -- -max_len=65536).
-# Targets: soap_plain soap_compressed data_plain data_compressed base64 zip.
-# Seeds come from fuzz/corpus/TARGET/; inputs that reach new code collect in
-# build-fuzz/corpus/TARGET/ and seed later runs. A finding leaves its reproducer in
-# build-fuzz/artifacts/ and the log in build-fuzz/logs/; every run adds a line to
-# build-fuzz/history.tsv (date, target, inputs run, seconds, result).
+# Targets: soap_plain soap_compressed data_plain data_compressed base64 zip differential.
+# Seeds come from fuzz/corpus/TARGET/ (for differential: every corpus, each input behind
+# the byte that picks its entry, written to build-fuzz/seeds/differential/); inputs that
+# reach new code collect in build-fuzz/corpus/TARGET/ and seed later runs. A finding
+# leaves its reproducer in build-fuzz/artifacts/ and the log in build-fuzz/logs/; every
+# run adds a line to build-fuzz/history.tsv (date, target, inputs run, seconds, result).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 # Inputs per target in CI: about a minute each with two targets at once on two cores.
 declare -A ci_runs=(
   [soap_plain]=150000 [soap_compressed]=150000 [data_plain]=180000
-  [data_compressed]=300000 [base64]=1300000 [zip]=1600000
+  [data_compressed]=300000 [base64]=1300000 [zip]=1600000 [differential]=100000
 )
-all_targets=(soap_plain soap_compressed data_plain data_compressed base64 zip)
+all_targets=(soap_plain soap_compressed data_plain data_compressed base64 zip differential)
 
 mode=ci amount=0 seed=1 parallel=$(nproc) targets=() extra=()
 while [ $# -gt 0 ]; do
@@ -30,7 +31,7 @@ while [ $# -gt 0 ]; do
     --seed) seed=$2; shift 2 ;;
     --parallel) parallel=$2; shift 2 ;;
     --) shift; extra=("$@"); break ;;
-    -h|--help) sed -n '2,14p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n '2,16p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     -*) echo "fuzz.sh: unknown option $1" >&2; exit 2 ;;
     *) [ -n "${ci_runs[$1]+x}" ] || { echo "fuzz.sh: unknown target $1" >&2; exit 2; }
        targets+=("$1"); shift ;;
@@ -45,6 +46,23 @@ CC=clang CXX=clang++ cmake -S . -B $build -DVAVEZOVA_FUZZ=ON -DVAVEZOVA_WERROR=O
   || { cat $build/logs/configure.log; exit 1; }
 cmake --build $build --target fuzzers -j"$parallel"
 
+# The differential target's seeds: every corpus, each input behind the byte that picks the
+# entry it was written for (fuzz/FuzzEntries.cpp).
+make_differential_seeds() {
+  local seeds=$build/seeds/differential pair file
+  rm -rf $seeds
+  mkdir -p $seeds
+  for pair in 0:soap_plain 1:soap_compressed 2:data_plain 3:data_compressed 3:zip 7:base64; do
+    for file in fuzz/corpus/${pair#*:}/*; do
+      { printf %s "${pair%%:*}"; cat "$file"; } >"$seeds/${pair#*:}-${file##*/}"
+    done
+  done
+}
+
+seeds_of() {
+  if [ "$1" = differential ]; then echo $build/seeds/differential; else echo fuzz/corpus/$1; fi
+}
+
 # Runs one target; its log ends with libFuzzer's final statistics.
 run_target() {
   local t=$1 limit
@@ -55,7 +73,7 @@ run_target() {
   esac
   mkdir -p $build/corpus/$t
   local start=$SECONDS status=ok
-  $build/fuzz/fuzz_$t $build/corpus/$t fuzz/corpus/$t "$limit" -seed="$seed" \
+  $build/fuzz/fuzz_$t $build/corpus/$t "$(seeds_of $t)" "$limit" -seed="$seed" \
     -dict=$build/fuzz/$t.dict -timeout=10 -rss_limit_mb=2048 -malloc_limit_mb=512 \
     -artifact_prefix=$build/artifacts/$t- -print_final_stats=1 "${extra[@]}" \
     >$build/logs/$t.log 2>&1 || status=FAILED
@@ -67,6 +85,7 @@ run_target() {
   [ $status = ok ] || { tail -n 60 $build/logs/$t.log; return 1; }
 }
 
+make_differential_seeds
 failed=0 running=0
 for t in "${targets[@]}"; do
   if [ $running -ge "$parallel" ]; then

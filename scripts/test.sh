@@ -5,7 +5,7 @@
 # Stages: plain (warnings as errors), asan (AddressSanitizer and UndefinedBehaviorSanitizer
 # over the whole suite), tsan (ThreadSanitizer over the concurrency tests), fuzz (every
 # fuzz target for a fixed number of inputs, scripts/fuzz.sh), valgrind (memcheck over the
-# decoding and codec tests, timing tests left out; any error or definite leak fails),
+# decoding and codec tests, timing and exhaustive tests left out; any error or definite leak fails),
 # windows (the 32-bit vavezova.dll cross-built with mingw-w64, its dependencies built once
 # into build-windows/deps, and its suites and package test under wine).
 set -euo pipefail
@@ -74,7 +74,7 @@ for stage in "${stages[@]}"; do
            run_ctest build-tsan -L tsan ;;
     fuzz)  scripts/fuzz.sh ;;
     valgrind) configure_and_build build
-           run_memcheck build -L 'decode|codec' -LE timing ;;
+           run_memcheck build -L 'decode|codec' -LE 'timing|exhaustive' ;;
     windows) run_windows ;;
     *) echo "unknown stage: $stage" >&2; exit 2 ;;
   esac

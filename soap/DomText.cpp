@@ -1,10 +1,9 @@
 #include "soap/DomText.h"
 
-#include <xercesc/dom/DOMNamedNodeMap.hpp>
-#include <xercesc/util/TransService.hpp>
+#include "soap/EnvelopeVocabulary.h"
+#include "soap/PayloadVocabulary.h"
 
-#include <algorithm>
-#include <limits>
+#include <xercesc/dom/DOMNamedNodeMap.hpp>
 
 using namespace xercesc;
 
@@ -15,13 +14,6 @@ const XMLCh* firstTextValue(const DOMNode* node)
     return nullptr;
 }
 
-char* transcodeToUtf8(const XMLCh* text)
-{
-    if (!text) return nullptr;
-    TranscodeToStr utf8(text, "UTF-8");
-    return reinterpret_cast<char*>(utf8.adopt());
-}
-
 bool isElementNamed(const DOMNode* node, const XMLCh* name)
 {
     return node->getNodeType() == DOMNode::ELEMENT_NODE && XMLString::equals(node->getNodeName(), name);
@@ -29,7 +21,7 @@ bool isElementNamed(const DOMNode* node, const XMLCh* name)
 
 bool isElementNameContaining(const DOMNode* node, const XMLCh* name)
 {
-    return node->getNodeType() == DOMNode::ELEMENT_NODE && XMLString::patternMatch(node->getNodeName(), name) >= 0;
+    return node->getNodeType() == DOMNode::ELEMENT_NODE && envelope::nameContains(node->getNodeName(), name);
 }
 
 DOMNode* nextElementSibling(const DOMNode* node)
@@ -49,15 +41,5 @@ int32_t attributeNumber(const DOMNode* element, const XMLCh* name)
 {
     const DOMNamedNodeMap* attributes = element->getAttributes();
     const DOMNode* attribute = attributes ? attributes->getNamedItem(name) : nullptr;
-    const XMLCh* p = attribute ? attribute->getNodeValue() : nullptr;
-    if (!p) return 0;
-    while (*p == ' ' || (*p >= '\t' && *p <= '\r')) ++p;
-    const bool negative = *p == '-';
-    if (*p == '-' || *p == '+') ++p;
-    // Accumulated as a negative number, whose range holds the lowest value too.
-    constexpr int64_t lowest = std::numeric_limits<int32_t>::min();
-    int64_t value = 0;
-    for (; *p >= '0' && *p <= '9'; ++p) value = std::max(lowest - 1, value * 10 - (*p - '0'));
-    if (negative) return static_cast<int32_t>(std::max(value, lowest));
-    return static_cast<int32_t>(std::min(-value, static_cast<int64_t>(std::numeric_limits<int32_t>::max())));
+    return payload::readNumber(attribute ? attribute->getNodeValue() : nullptr);
 }

@@ -29,11 +29,6 @@ private:
 // The value of node's first text child, or null when it has none.
 const XMLCh* firstTextValue(const xercesc::DOMNode* node);
 
-// text in UTF-8, for XMLString::release; null for a null text. Unlike XMLString::transcode,
-// which gives the local code page (the ANSI code page on Windows), this keeps every
-// character: it is the form in which a payload taken out of an envelope is parsed again.
-char* transcodeToUtf8(const XMLCh* text);
-
 // True for an element node whose whole name is name.
 bool isElementNamed(const xercesc::DOMNode* node, const XMLCh* name);
 
@@ -46,7 +41,6 @@ xercesc::DOMNode* firstElementChild(const xercesc::DOMNode* node);
 // The element after node among its siblings, or null.
 xercesc::DOMNode* nextElementSibling(const xercesc::DOMNode* node);
 
-// The number in the attribute name of element, read as atoi reads it (leading white
-// space, an optional sign, digits), saturated to the 32-bit range; 0 when the attribute
-// is absent or holds no digits.
+// The number in the attribute name of element, as payload::readNumber reads it; 0 when
+// the attribute is absent.
 int32_t attributeNumber(const xercesc::DOMNode* element, const XMLCh* name);

@@ -1,11 +1,12 @@
-// The element-kind dispatch and the string, list and map deserializers.
+// The element-kind dispatch and the string, list and map deserializers over the DOM.
 #include <vavezova/QVSerDesSoapData.h>
 
-#include "soap/DeserializeLimits.h"
 #include "soap/DomText.h"
 #include "soap/HandOver.h"
+#include "soap/LibraryNames.h"
+#include "soap/PayloadAssembly.h"
+#include "soap/PayloadVocabulary.h"
 
-#include <qkhost/DorvexUtil.h>
 #include <qkhost/QKHashTableStr.h>
 #include <qkhost/QKListOb.h>
 #include <qkhost/QKString.h>
@@ -26,83 +27,49 @@ char* QVSerDesSoapData::getNodeTextValue(void* node)
 
 QKObject* QVSerDesSoapData::deserializeObject(void* node, int depth)
 {
-    if (depth > kMaxPayloadDepth) return nullptr;
+    if (depth > payload::kMaxDepth) return nullptr;
     const DOMNode* element = static_cast<DOMNode*>(node);
-    if (isElementNamed(element, u"list")) return deserializeList(node, depth);
-    if (isElementNamed(element, u"map")) return deserializeMap(node, depth);
-    if (isElementNamed(element, u"table")) return deserializeTable(node, depth);
-    if (isElementNamed(element, u"tree")) return deserializeTree(node, depth);
-    if (isElementNamed(element, u"string")) return deserializeString(node);
+    if (element->getNodeType() != DOMNode::ELEMENT_NODE) return nullptr;
+    switch (payload::kindOf(element->getNodeName())) {
+    case payload::Kind::List: return deserializeList(node, depth);
+    case payload::Kind::Map: return deserializeMap(node, depth);
+    case payload::Kind::Table: return deserializeTable(node, depth);
+    case payload::Kind::Tree: return deserializeTree(node, depth);
+    case payload::Kind::String: return deserializeString(node);
+    case payload::Kind::None: break;
+    }
     return nullptr;
 }
 
 QKList* QVSerDesSoapData::deserializeList(void* node, int depth)
 {
-    auto list = std::make_unique<QKListOb>(true, false, false);
+    auto list = newPayloadList();
     for (DOMNode* child = firstElementChild(static_cast<DOMNode*>(node)); child; child = nextElementSibling(child))
-        handOver(deserializeObject(child, depth + 1), [&](QKObject* item) { list->add(item); });
+        handOver(deserializeObject(child, depth + payload::kListItemDepthStep), [&](QKObject* item) { list->add(item); });
     return list.release();
 }
 
 QKString* QVSerDesSoapData::deserializeString(void* node)
 {
     TranscodedText text(getNodeTextValue(node));
-    return new QKString(text.orEmpty());
+    return newPayloadString(text.get());
 }
-
-namespace {
-
-// A "ZRM_QV_LibList" entry that is a non-empty list: its library names are replaced by
-// their file-system names, and the map's entries under those names move to them. The
-// old list is taken out of the map first, so that no entry moved onto its key can delete
-// it while it is walked. Entries that are not strings are left out.
-void mapLibraryList(QKHashTableStr& map)
-{
-    QKString listKey(kLibListMark);
-    QKObject* found = nullptr;
-    map.getKey(&listKey, found);
-    const auto* probe = dynamic_cast<QKList*>(found);
-    if (!probe || probe->getSize() <= 0) return;
-    std::unique_ptr<QKObject> oldList(map.unlink(&listKey));
-    const auto& names = static_cast<const QKList&>(*oldList);
-
-    auto mapped = std::make_unique<QKListOb>(true, false, false);
-    for (int i = 0; i < names.getSize(); ++i) {
-        auto* name = dynamic_cast<QKString*>(names.get(i));
-        if (!name) continue;
-        auto fileName = std::make_unique<QKString>();
-        DorvexUtil::libNameToFilesys(name->getChar(), fileName.get(), nullptr);
-        QKString* const newKey = fileName.get();  // the mapped list owns it from here
-        handOver(fileName.release(), [&](QKObject* item) { mapped->add(item); });
-        QKObject* entry = nullptr;
-        map.getKey(name, entry);
-        if (entry) handOver(map.unlink(name), [&](QKObject* moved) { map.insertKey(newKey, moved); });
-    }
-    handOver(mapped.release(), [&](QKObject* list) { map.insertKey(&listKey, list); });
-}
-
-} // namespace
 
 QKHashTableStr* QVSerDesSoapData::deserializeMap(void* node, int depth)
 {
-    auto map = std::make_unique<QKHashTableStr>(true, true, false, 10);
+    auto map = newPayloadMap();
     std::unique_ptr<QKString> key;
     for (DOMNode* child = firstElementChild(static_cast<DOMNode*>(node)); child; child = nextElementSibling(child)) {
-        if (isElementNamed(child, u"name")) {
+        if (isElementNamed(child, payload::kName)) {
             TranscodedText text(getNodeTextValue(child));
             key = std::make_unique<QKString>(text.orEmpty());
-        } else if (isElementNamed(child, u"value") && key) {
+        } else if (isElementNamed(child, payload::kValue) && key) {
             // A value before any name has no key to go under and is not decoded.
             DOMNode* first = firstElementChild(child);
-            std::unique_ptr<QKObject> object(first ? deserializeObject(first, depth + 2) : nullptr);
-            if (!object) {
-                TranscodedText text(getNodeTextValue(child));
-                object = std::make_unique<QKString>(text.orEmpty());
-            }
-            auto* libName = dynamic_cast<QKString*>(object.get());
-            if (libName && key->compare(kLibNameMark, false) == 0)
-                DorvexUtil::libNameToFilesys(libName->getChar(), libName, nullptr);
-            handOver(object.release(), [&](QKObject* value) { map->insertKey(key.get(), value); });
+            std::unique_ptr<QKObject> object(first ? deserializeObject(first, depth + payload::kMapValueDepthStep)
+                                                   : nullptr);
+            TranscodedText text(object ? nullptr : getNodeTextValue(child));
+            insertMapValue(*map, *key, std::move(object), text.get());
         }
     }
     mapLibraryList(*map);

@@ -1,17 +1,13 @@
 #include "soap/QVXmlStreamParser.h"
 
 #include "soap/SurrogatePairs.h"
+#include "soap/XmlParseErrors.h"
+#include "soap/XmlParserSettings.h"
 
-#include <xercesc/dom/DOMException.hpp>
 #include <xercesc/framework/MemBufInputSource.hpp>
 #include <xercesc/internal/XMLScanner.hpp>
-#include <xercesc/sax/SAXException.hpp>
 #include <xercesc/util/PlatformUtils.hpp>
-#include <xercesc/util/XMLException.hpp>
-#include <xercesc/util/XMLString.hpp>
-#include <xercesc/util/XMLUni.hpp>
 
-#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -29,22 +25,6 @@ public:
     }
 };
 
-// Far above what any payload needs; without a DTD no entity can be declared anyway.
-constexpr XMLSize_t kEntityExpansionLimit = 10000;
-
-void writeTranscoded(const char* format, const XMLCh* message)
-{
-    char* text = XMLString::transcode(message);
-    std::fprintf(stderr, format, text ? text : "");
-    XMLString::release(&text);
-}
-
-void describeParseError(const XMLCh* message)
-{
-    std::fprintf(stderr, "An error occurred while parsing\n   Message: ");
-    writeTranscoded("%s\n", message);
-}
-
 } // namespace
 
 QVXmlStreamParser::QVXmlStreamParser()
@@ -53,7 +33,7 @@ QVXmlStreamParser::QVXmlStreamParser()
     if (!mPlatform.isUp()) return;
     mParser = std::make_unique<NoDoctypeDOMParser>(&mMemory);
     mReporter = std::make_unique<QVXmlErrorReporter>();
-    mSecurity.setEntityExpansionLimit(kEntityExpansionLimit);
+    mSecurity.setEntityExpansionLimit(kXmlEntityExpansionLimit);
 
     mParser->setErrorHandler(mReporter.get());
     mParser->setValidationScheme(XercesDOMParser::Val_Never);
@@ -66,6 +46,7 @@ QVXmlStreamParser::QVXmlStreamParser()
     mParser->setSecurityManager(&mSecurity);
 }
 
+// The reporter goes first, then the DOM parser with its document, then the platform.
 QVXmlStreamParser::~QVXmlStreamParser() = default;
 
 void QVXmlStreamParser::runParse(const InputSource& source) { mParser->parse(source); }
@@ -73,27 +54,14 @@ void QVXmlStreamParser::runParse(const InputSource& source) { mParser->parse(sou
 void QVXmlStreamParser::parseBuffer(const char* text, const XMLCh* encoding)
 {
     if (!text || !mParser) return;
-    try {
-        std::string joined;
-        const char* xml = joinSurrogatePairReferences(text, joined);
+    std::string joined;
+    const char* xml = joinSurrogatePairReferences(text, joined);
+    runDescribingExceptions(text, [&] {
         // The terminating NUL is the buffer's last byte.
         MemBufInputSource source(reinterpret_cast<const XMLByte*>(xml), std::strlen(xml) + 1, "", false,
                                  &mMemory);
         if (encoding) source.setEncoding(encoding);
         runParse(source);
         mDocument = mParser->getDocument();
-    } catch (const SAXException& e) {
-        describeParseError(e.getMessage());
-    } catch (const XMLException& e) {
-        describeParseError(e.getMessage());
-    } catch (const DOMException& e) {
-        char message[2048];
-        QVXmlErrorReporter::getDOMExceptionText(e.code, message);
-        std::fprintf(stderr, "\nDOM Error during parsing: '%s'\n", text);
-        std::fprintf(stderr, "DOMException code is:  %d\n", e.code);
-        std::fprintf(stderr, "Message is: %s\n", message);
-    } catch (...) {
-        std::fprintf(stderr, "A fatal error occurred while parsing\n");
-        throw;
-    }
+    });
 }

@@ -1,8 +1,9 @@
 #include "soap/XercesPlatformHold.h"
 
+#include "soap/XmlParseErrors.h"
+
 #include <xercesc/util/PlatformUtils.hpp>
 #include <xercesc/util/XMLException.hpp>
-#include <xercesc/util/XMLString.hpp>
 #include <xercesc/util/XMLUni.hpp>
 
 #include <cstdio>
@@ -28,9 +29,7 @@ XercesPlatformHold::XercesPlatformHold()
         XMLPlatformUtils::Initialize(XMLUni::fgXercescDefaultLocale);
     } catch (const XMLException& e) {
         std::fprintf(stderr, "Error during Xerces-c Initialization.\n");
-        char* message = XMLString::transcode(e.getMessage());
-        std::fprintf(stderr, "  Exception message:%s\n", message ? message : "");
-        XMLString::release(&message);
+        writeTranscoded("  Exception message:%s\n", e.getMessage());
         mUp = false;
     }
 }

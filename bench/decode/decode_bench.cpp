@@ -1,34 +1,47 @@
-// Decoding speed and memory against the floor that Xerces-C itself sets.
+// Decoding speed and memory: the public entries against the DOM reference path and
+// against the floor that Xerces-C itself sets, a bare SAX2 scan of the same text.
 //
-// For a table payload and a list payload of about 20 MB each: deserializeData against a
-// plain Xerces-C parse of the same text that walks the DOM and transcodes every text,
-// and deserializeSoapData of the payload inside an envelope against the same work done
-// directly. Then a 2 KB response decoded 10,000 times, with and without the host keeping
-// Xerces-C initialised. Prints MB/s, ratios and the peak heap growth of each (a Release
-// build gives the figures that count).
+//   decode_bench            the figures below (a Release build gives the ones that count)
+//   decode_bench --large    a 200 MB table payload (1,000,000 rows), to be run in an
+//                           address space of 2 GiB, as a 32-bit host has:
+//                           bash -c 'ulimit -v 2097152; build/bench/decode/decode_bench --large'
+//
+// 1. A table payload (100,000 x 5) and a list payload (200,000 strings) of about 20 MB
+//    each, bare (deserializeData) and inside a response (deserializeSoapData): for the
+//    DOM path, the public entry and the bare scan (for a response, of the response and
+//    then of the payload it carries), MB/s, the ratios, the peak heap growth during the
+//    call and the heap that the returned tree holds.
+// 2. Elements with 40,000 to 640,000 attributes (in a string, in a tree whose attributes
+//    become a map, on a response's carrying element): time per size, and per attribute,
+//    linear or quadratic, on each path. A path is skipped at a size where its last time,
+//    grown quadratically, would pass kBudgetSeconds; the output says so.
+// 3. A 2 KB response decoded 10,000 times on each path, with and without the host keeping
+//    Xerces-C initialised.
+// 4. With --large: the 200 MB payload on the public entry, then on the DOM path, each
+//    reported as decoded (time, peak heap) or as failed.
 #include "support/allocation/AllocationHooks.h"
-
-#include <vavezova/QVSerDesSoapData.h>
+#include "soap/XmlParserSettings.h"
+#include "testkit/DecodeOutcome.h"
+#include "testkit/PayloadShapes.h"
 
 #include <qkhost/QKObject.h>
 
-#include <xercesc/dom/DOMDocument.hpp>
-#include <xercesc/dom/DOMElement.hpp>
-#include <xercesc/dom/DOMNode.hpp>
 #include <xercesc/framework/MemBufInputSource.hpp>
-#include <xercesc/parsers/XercesDOMParser.hpp>
+#include <xercesc/sax2/DefaultHandler.hpp>
+#include <xercesc/sax2/SAX2XMLReader.hpp>
+#include <xercesc/sax2/XMLReaderFactory.hpp>
 #include <xercesc/util/PlatformUtils.hpp>
-#include <xercesc/util/XMLString.hpp>
+#include <xercesc/util/SecurityManager.hpp>
+#include <xercesc/util/XMLUni.hpp>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <string>
-#include <utility>
-#include <vector>
 
 using namespace xercesc;
 using test_support::heapInUse;
@@ -37,159 +50,147 @@ using test_support::resetHeapPeak;
 
 namespace {
 
+constexpr double kBudgetSeconds = 12.0;
+
 struct Measure {
     double seconds = 1e30;
-    size_t peakGrowth = 0;
+    size_t peakGrowth = 0;  // the highest heap held during the call, above what was held before
+    size_t treeHeap = 0;    // the heap that the returned tree holds
 };
 
-void runOnce(const std::function<void()>& run, Measure& into)
+// One timed call of run, which returns the object it decoded (or null); the object is
+// measured and deleted after the clock stops.
+void runOnce(const std::function<QKObject*()>& run, Measure& into)
 {
     resetHeapPeak();
     const size_t before = heapInUse();
     const auto start = std::chrono::steady_clock::now();
-    run();
+    std::unique_ptr<QKObject> object(run());
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
     into.seconds = std::min(into.seconds, took.count());
     into.peakGrowth = std::max(into.peakGrowth, heapPeak() - before);
+    into.treeHeap = heapInUse() - before;
 }
 
-// Ours and the floor, run in turn three times each so that a busy machine slows both
-// alike; the best time and the highest peak heap growth of each.
-std::pair<Measure, Measure> measurePair(const std::function<void()>& ours, const std::function<void()>& floor)
+std::function<QKObject*()> decoding(DecodePath path, DecodeRoute route, const std::string& text)
 {
-    std::pair<Measure, Measure> result;
-    for (int i = 0; i < 3; ++i) {
-        runOnce(ours, result.first);
-        runOnce(floor, result.second);
-    }
-    return result;
+    return [path, route, &text] { return decodeOn(path, route, text.c_str(), false); };
 }
 
-std::string tablePayload(int rows, int cols)
-{
-    std::string text = "<table headerRows=\"1\" headerCols=\"1\" cols=\"" + std::to_string(cols) + "\">";
-    for (int r = 0; r < rows; ++r) {
-        text += "<row number=\"" + std::to_string(r) + "\">";
-        for (int c = 0; c < cols; ++c)
-            text += "<column number=\"" + std::to_string(c) + "\">v" + std::to_string(r) + "." + std::to_string(c)
-                + "</column>";
-        text += "</row>";
-    }
-    return text + "</table>";
-}
-
-std::string listPayload(int count)
-{
-    std::string text = "<list>";
-    for (int i = 0; i < count; ++i)
-        text += "<string>list entry number " + std::to_string(i)
-            + " with some ordinary text, as services send it: Zürich</string>";
-    return text + "</list>";
-}
-
-std::string escaped(const std::string& text)
-{
-    std::string out;
-    out.reserve(text.size() + text.size() / 4);
-    for (char c : text) {
-        if (c == '<') out += "&lt;";
-        else if (c == '>') out += "&gt;";
-        else if (c == '&') out += "&amp;";
-        else if (c == '"') out += "&quot;";
-        else out += c;
-    }
-    return out;
-}
-
-std::string envelope(const std::string& payload)
-{
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><soapenv:Envelope "
-           "xmlns:soapenv=\"http://schemas.xmlsoap.org/soap/envelope/\"><soapenv:Body>"
-           "<ns1:getDataResponse xmlns:ns1=\"urn:bench\"><getDataReturn>" + escaped(payload)
-        + "</getDataReturn></ns1:getDataResponse></soapenv:Body></soapenv:Envelope>";
-}
-
-// The floor: a Xerces-C DOM parse of text, held until done is called on it.
-void plainParse(const char* text, const XMLCh* encoding, const std::function<void(DOMDocument*)>& done)
+// The floor: Xerces-C's SAX2 reader over text, read where it lies, with the decoding
+// parser's settings (no namespaces, no validation, nothing loaded, bounded entities, stop
+// at the first fatal error; the refusal of document types is left out, as the generated
+// texts have none), its events handed to a handler that does nothing.
+void bareScan(const std::string& text)
 {
     XMLPlatformUtils::Initialize();
     {
-        XercesDOMParser parser;
-        parser.setValidationScheme(XercesDOMParser::Val_Never);
-        parser.setDoNamespaces(false);
-        MemBufInputSource source(reinterpret_cast<const XMLByte*>(text), std::strlen(text), "", false);
-        if (encoding) source.setEncoding(encoding);
-        parser.parse(source);
-        done(parser.getDocument());
+        SecurityManager security;
+        security.setEntityExpansionLimit(kXmlEntityExpansionLimit);
+        DefaultHandler handler;
+        std::unique_ptr<SAX2XMLReader> reader(XMLReaderFactory::createXMLReader());
+        reader->setFeature(XMLUni::fgSAX2CoreNameSpaces, false);
+        reader->setFeature(XMLUni::fgSAX2CoreValidation, false);
+        reader->setFeature(XMLUni::fgXercesDynamic, false);
+        reader->setFeature(XMLUni::fgXercesSchema, false);
+        reader->setFeature(XMLUni::fgXercesSchemaFullChecking, false);
+        reader->setFeature(XMLUni::fgXercesLoadExternalDTD, false);
+        reader->setFeature(XMLUni::fgXercesDisableDefaultEntityResolution, true);
+        reader->setProperty(XMLUni::fgXercesSecurityManager, &security);
+        reader->setContentHandler(&handler);
+        reader->setErrorHandler(&handler);
+        MemBufInputSource source(reinterpret_cast<const XMLByte*>(text.c_str()), text.size(), "", false);
+        source.setCopyBufToStream(false);
+        reader->parse(source);
     }
     XMLPlatformUtils::Terminate();
 }
 
-// Walks the tree under node without recursion, transcoding every text.
-size_t walkTranscoding(DOMNode* node)
+double mb(size_t bytes) { return static_cast<double>(bytes) / 1e6; }
+
+void printRow(const char* what, size_t textBytes, const Measure& m)
 {
-    size_t bytes = 0;
-    std::vector<DOMNode*> pending{node};
-    while (!pending.empty()) {
-        DOMNode* current = pending.back();
-        pending.pop_back();
-        if (current->getNodeType() == DOMNode::TEXT_NODE) {
-            char* text = XMLString::transcode(current->getNodeValue());
-            bytes += std::strlen(text);
-            XMLString::release(&text);
-        }
-        for (DOMNode* child = current->getLastChild(); child; child = child->getPreviousSibling())
-            pending.push_back(child);
+    std::printf("  %-12s %7.1f MB/s  %8.3f s  peak heap growth %7.1f MB  tree %7.1f MB  "
+                "(peak - tree) %5.1f x text\n",
+                what, mb(textBytes) / m.seconds, m.seconds, mb(m.peakGrowth), mb(m.treeHeap),
+                (static_cast<double>(m.peakGrowth) - static_cast<double>(m.treeHeap)) / static_cast<double>(textBytes));
+}
+
+// The three, run in turn three times so that a busy machine slows them alike; the best
+// time and the highest peak of each. For a response, the bare scan covers the response
+// and then the payload it carries, the two scans that any decoder has to make.
+void benchLarge(const char* name, const std::string& payload, DecodeRoute route)
+{
+    const std::string response = route == DecodeRoute::Envelope ? soapEnvelope(payload) : std::string();
+    const std::string& text = route == DecodeRoute::Envelope ? response : payload;
+    Measure dom, ours, bare;
+    for (int i = 0; i < 3; ++i) {
+        runOnce(decoding(DecodePath::DomReference, route, text), dom);
+        runOnce(decoding(DecodePath::Public, route, text), ours);
+        runOnce([&]() -> QKObject* {
+            bareScan(text);
+            if (route == DecodeRoute::Envelope) bareScan(payload);
+            return nullptr;
+        }, bare);
     }
-    return bytes;
+    std::printf("%s %s (%.1f MB)\n", name, route == DecodeRoute::Envelope ? "in a response" : "payload",
+                mb(text.size()));
+    printRow("DOM path", text.size(), dom);
+    printRow("public", text.size(), ours);
+    printRow("bare SAX2", text.size(), bare);
+    std::printf("  public: %.2f times as fast as the DOM path, %.2f times the bare scan's time; "
+                "peak heap growth %.1f times the DOM path's\n",
+                dom.seconds / ours.seconds, ours.seconds / bare.seconds,
+                static_cast<double>(ours.peakGrowth) / static_cast<double>(dom.peakGrowth));
 }
 
-void floorPayload(const char* text)
+double timeOnce(DecodePath path, DecodeRoute route, const std::string& text)
 {
-    plainParse(text, nullptr, [](DOMDocument* document) { walkTranscoding(document->getDocumentElement()); });
+    Measure m;
+    runOnce(decoding(path, route, text), m);
+    return m.seconds;
 }
 
-void floorEnvelope(const char* text)
-{
-    plainParse(text, nullptr, [](DOMDocument* document) {
-        DOMNode* carrier = document->getDocumentElement()->getFirstChild()->getFirstChild()->getFirstChild();
-        char* payload = XMLString::transcode(carrier->getFirstChild()->getNodeValue());
-        plainParse(payload, u"UTF-8",
-                   [](DOMDocument* inner) { walkTranscoding(inner->getDocumentElement()); });
-        XMLString::release(&payload);
-    });
-}
+// The times of one path over growing sizes; a size is skipped when the last time, grown
+// quadratically, would pass kBudgetSeconds.
+class GrowingRun {
+public:
+    explicit GrowingRun(DecodePath path) : mPath(path) {}
 
-void decodeWith(const std::function<QKObject*(QVSerDesSoapData&)>& decode)
-{
-    QVSerDesSoapData serdes;
-    std::unique_ptr<QKObject> object(decode(serdes));
-    if (!object) std::printf("  (decoding gave null)\n");
-}
+    void run(DecodeRoute route, const std::string& text, int count)
+    {
+        const char* name = mPath == DecodePath::Public ? "public" : "DOM";
+        const double scale = mLastCount > 0 ? static_cast<double>(count) / mLastCount : 0;
+        const double expected = mLastSeconds * scale * scale;
+        if (expected > kBudgetSeconds) {
+            std::printf("  %s skipped (about %.0f s expected at quadratic growth)", name, expected);
+            return;
+        }
+        mLastSeconds = timeOnce(mPath, route, text);
+        mLastCount = count;
+        std::printf("  %s %7.3f s (%6.3f us each)", name, mLastSeconds, mLastSeconds * 1e6 / count);
+    }
 
-void report(const char* what, size_t bytes, const std::pair<Measure, Measure>& measured)
-{
-    const Measure& ours = measured.first;
-    const Measure& floor = measured.second;
-    const double mb = static_cast<double>(bytes) / 1e6;
-    std::printf("%-22s %6.1f MB  ours %6.1f MB/s  floor %6.1f MB/s  time ratio %.2f  "
-                "peak heap ours %7.1f MB  floor %7.1f MB  ratio %.2f\n",
-                what, mb, mb / ours.seconds, mb / floor.seconds, ours.seconds / floor.seconds,
-                static_cast<double>(ours.peakGrowth) / 1e6, static_cast<double>(floor.peakGrowth) / 1e6,
-                static_cast<double>(ours.peakGrowth) / static_cast<double>(floor.peakGrowth));
-}
+private:
+    DecodePath mPath;
+    double mLastSeconds = 0;
+    int mLastCount = 0;
+};
 
-void benchLarge(const char* name, const std::string& payload)
+void benchAttributes()
 {
-    const std::string response = envelope(payload);
-    report((std::string(name) + " deserializeData").c_str(), payload.size(),
-           measurePair([&] {
-               decodeWith([&](QVSerDesSoapData& s) { return s.deserializeData(payload.c_str(), false); });
-           }, [&] { floorPayload(payload.c_str()); }));
-    report((std::string(name) + " deserializeSoapData").c_str(), response.size(),
-           measurePair([&] {
-               decodeWith([&](QVSerDesSoapData& s) { return s.deserializeSoapData(response.c_str(), false); });
-           }, [&] { floorEnvelope(response.c_str()); }));
+    std::printf("\nOne element with many attributes: seconds, and microseconds per attribute\n");
+    for (AttributeHost where : {AttributeHost::String, AttributeHost::Tree, AttributeHost::Envelope}) {
+        const DecodeRoute route = where == AttributeHost::Envelope ? DecodeRoute::Envelope : DecodeRoute::Payload;
+        GrowingRun ours(DecodePath::Public), dom(DecodePath::DomReference);
+        for (int count = 40000; count <= 640000; count *= 2) {
+            const std::string text = attributeHeavy(where, count);
+            std::printf("  %-8s %7d attributes (%4.1f MB)", attributeHostName(where), count, mb(text.size()));
+            ours.run(route, text, count);
+            dom.run(route, text, count);
+            std::printf("\n");
+        }
+    }
 }
 
 void benchSmall()
@@ -197,31 +198,73 @@ void benchSmall()
     std::string payload, response;
     for (int i = 0; response.size() < 2048; ++i) {
         payload += "<name>key " + std::to_string(i) + "</name><value>value " + std::to_string(i) + "</value>";
-        response = envelope("<map>" + payload + "</map>");
+        response = soapEnvelope("<map>" + payload + "</map>");
     }
     constexpr int kCalls = 10000;
-    auto run = [&] {
-        QVSerDesSoapData serdes;
+    auto msPerCall = [&](DecodePath path) {
         const auto start = std::chrono::steady_clock::now();
-        for (int i = 0; i < kCalls; ++i) delete serdes.deserializeSoapData(response.c_str(), false);
+        for (int i = 0; i < kCalls; ++i) delete decodeOn(path, DecodeRoute::Envelope, response.c_str(), false);
         const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
         return took.count() * 1e3 / kCalls;
     };
-    const double alone = run();
-    XMLPlatformUtils::Initialize();
-    const double kept = run();
-    XMLPlatformUtils::Terminate();
-    std::printf("%zu-byte response x %d: %.3f ms per call when each call brings Xerces-C up and down, "
-                "%.3f ms when the host keeps it initialised (%.1f times faster)\n",
-                response.size(), kCalls, alone, kept, alone / kept);
+    std::printf("\n%zu-byte response x %d, ms per call\n", response.size(), kCalls);
+    for (DecodePath path : {DecodePath::DomReference, DecodePath::Public}) {
+        const double alone = msPerCall(path);
+        XMLPlatformUtils::Initialize();
+        const double kept = msPerCall(path);
+        XMLPlatformUtils::Terminate();
+        std::printf("  %-9s %.3f when each call brings Xerces-C up and down, %.3f when the host keeps it "
+                    "initialised\n", path == DecodePath::Public ? "public" : "DOM path", alone, kept);
+    }
+}
+
+// Each path on its own, the other's tree gone; a failure (the DOM path runs out of
+// address space) is reported, not fatal.
+void benchHuge()
+{
+    const std::string payload = tablePayload(1000000, 5);
+    std::printf("table 1000000x5 payload (%.1f MB), heap before %.1f MB\n", mb(payload.size()), mb(heapInUse()));
+    for (DecodePath path : {DecodePath::Public, DecodePath::DomReference}) {
+        const char* name = path == DecodePath::Public ? "public" : "DOM path";
+        Measure m;
+        try {
+            bool decoded = false;
+            runOnce([&] {
+                QKObject* object = decodeOn(path, DecodeRoute::Payload, payload.c_str(), false);
+                decoded = object != nullptr;
+                return object;
+            }, m);
+            if (decoded) printRow(name, payload.size(), m);
+            else std::printf("  %-12s gave null after %.3f s (peak heap growth %.1f MB)\n", name, m.seconds,
+                             mb(m.peakGrowth));
+        } catch (const std::exception& e) {
+            std::printf("  %-12s failed: %s (peak heap %.1f MB)\n", name, e.what(), mb(heapPeak()));
+        } catch (...) {
+            std::printf("  %-12s failed with an exception of Xerces-C's (peak heap %.1f MB)\n", name,
+                        mb(heapPeak()));
+        }
+    }
 }
 
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
-    benchLarge("table 100000x5", tablePayload(100000, 5));
-    benchLarge("list 200000", listPayload(200000));
+    // Each line as it is measured, also into a file.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    if (argc > 1 && std::strcmp(argv[1], "--large") == 0) {
+        benchHuge();
+        return 0;
+    }
+    if (argc > 1) {
+        std::fprintf(stderr, "usage: decode_bench [--large]\n");
+        return 2;
+    }
+    for (DecodeRoute route : {DecodeRoute::Payload, DecodeRoute::Envelope}) {
+        benchLarge("table 100000x5", tablePayload(100000, 5), route);
+        benchLarge("list 200000", listPayload(200000), route);
+    }
+    benchAttributes();
     benchSmall();
     return 0;
 }

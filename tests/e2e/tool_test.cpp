@@ -248,7 +248,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ToolUndecodedTest, ::testing::ValuesIn(kUndecode
 // Running out of memory while the library parses ends in one line and status 1,
 // not in std::terminate. The address space is capped by the shell's ulimit; a small
 // payload under the same cap still decodes, so the cap leaves the tool room to run.
-TEST(ToolOutOfMemoryTest, EndsWithOneLineAndStatus3)
+TEST(ToolOutOfMemoryTest, EndsWithOneLineAndStatus1)
 {
 #ifdef VAVEZOVA_SANITIZED
     GTEST_SKIP() << "sanitizers reserve more address space than the cap allows";
@@ -258,8 +258,9 @@ TEST(ToolOutOfMemoryTest, EndsWithOneLineAndStatus3)
     std::ofstream(small, std::ios::binary) << "<list><string>x</string></list>";
     {
         std::ofstream out(large, std::ios::binary);
+        // 28 MB of empty lists: each becomes a host object of its own, some 100 bytes.
         out << "<list>";
-        for (int i = 0; i < 1000000; ++i) out << "<string>abcdefgh</string>";
+        for (int i = 0; i < 4000000; ++i) out << "<list/>";
         out << "</list>";
     }
     const auto capped = [](const std::string& file) {

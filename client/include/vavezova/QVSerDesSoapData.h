@@ -43,9 +43,8 @@ public:
     QVSerDesSoapData& operator=(const QVSerDesSoapData&);
 
 private:
-    // deserializeData, told whether a plain text is UTF-8 whatever its declaration says
-    // (as every payload text taken out of an envelope is).
-    QKObject* decodePayload(const char* text, bool compressed, bool plainTextIsUtf8);
+    // The DOM decoding path, kept inside the library as a reference.
+    friend class DomReferenceDecoder;
 
     // Each takes a DOM element and its depth (1 for the payload's document element).
     QKObject* deserializeObject(void* node, int depth);

@@ -1,0 +1,50 @@
+#include "soap/EventDecoding.h"
+
+#include "codec/ZipPayload.h"
+#include "soap/EnvelopeReader.h"
+#include "soap/PayloadBuilder.h"
+#include "soap/XmlEventParser.h"
+
+#include <qkhost/QKObject.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+struct FreeDeleter {
+    void operator()(char* buffer) const { std::free(buffer); }
+};
+
+// Parses text with a new parser and handler (made once the platform is up) and returns
+// what the handler built; null when the parse ended in one of Xerces-C's exceptions.
+template <class Handler, class... Arguments>
+QKObject* parseWith(XmlEventParser& parser, const char* text, const XMLCh* encoding, Arguments... arguments)
+{
+    if (!text || !parser.ready()) return nullptr;
+    Handler handler(arguments...);
+    if (!parser.parseBuffer(text, handler, encoding)) return nullptr;
+    return handler.finish();
+}
+
+} // namespace
+
+QKObject* decodePayloadEvents(const char* text, bool compressed, bool plainTextIsUtf8)
+{
+    if (!text) return nullptr;
+    // Made before the extraction, so that the platform is up first.
+    XmlEventParser parser;
+    if (!compressed) return parseWith<PayloadBuilder>(parser, text, plainTextIsUtf8 ? u"UTF-8" : nullptr);
+    char* buffer = nullptr;
+    extractZipPayload(text, &buffer);
+    // The extracted buffer is parsed where it lies and freed before the parser goes.
+    const std::unique_ptr<char, FreeDeleter> extracted(buffer);
+    return parseWith<PayloadBuilder>(parser, extracted.get(), nullptr);
+}
+
+QKObject* decodeEnvelopeEvents(const char* text, bool compressed)
+{
+    XmlEventParser parser;
+    return parseWith<EnvelopeReader>(parser, text, nullptr, compressed, text ? std::strlen(text) : 0);
+}

@@ -1,0 +1,86 @@
+#include "soap/LibraryNames.h"
+
+#include "soap/HandOver.h"
+
+#include <qkhost/DorvexUtil.h>
+#include <qkhost/QKHashTableStr.h>
+#include <qkhost/QKListOb.h>
+#include <qkhost/QKString.h>
+#include <qkhost/QKTreeNode.h>
+#include <qkhost/QVTableEx.h>
+
+#include <cstring>
+#include <memory>
+
+std::string fileSystemName(const char* libraryName)
+{
+    QKString fileName;
+    DorvexUtil::libNameToFilesys(libraryName, &fileName, nullptr);
+    return fileName.getChar();
+}
+
+void mapLibraryNameValue(const QKString& key, QKObject* value)
+{
+    auto* libraryName = dynamic_cast<QKString*>(value);
+    if (libraryName && key.compare(kLibNameMark, false) == 0)
+        DorvexUtil::libNameToFilesys(libraryName->getChar(), libraryName, nullptr);
+}
+
+void mapLibraryList(QKHashTableStr& map)
+{
+    QKString listKey(kLibListMark);
+    QKObject* found = nullptr;
+    map.getKey(&listKey, found);
+    const auto* probe = dynamic_cast<QKList*>(found);
+    if (!probe || probe->getSize() <= 0) return;
+    // The old list is taken out of the map first, so that no entry moved onto its key can
+    // delete it while it is walked.
+    std::unique_ptr<QKObject> oldList(map.unlink(&listKey));
+    const auto& names = static_cast<const QKList&>(*oldList);
+
+    auto mapped = std::make_unique<QKListOb>(true, false, false);
+    for (int i = 0; i < names.getSize(); ++i) {
+        auto* name = dynamic_cast<QKString*>(names.get(i));
+        if (!name) continue;
+        auto fileName = std::make_unique<QKString>();
+        DorvexUtil::libNameToFilesys(name->getChar(), fileName.get(), nullptr);
+        QKString* const newKey = fileName.get();  // the mapped list owns it from here
+        handOver(fileName.release(), [&](QKObject* item) { mapped->add(item); });
+        QKObject* entry = nullptr;
+        map.getKey(name, entry);
+        if (entry) handOver(map.unlink(name), [&](QKObject* moved) { map.insertKey(newKey, moved); });
+    }
+    handOver(mapped.release(), [&](QKObject* list) { map.insertKey(&listKey, list); });
+}
+
+QKString* treeAttributeValue(const char* name, const char* value)
+{
+    auto text = std::make_unique<QKString>(value);
+    if (std::strcmp(name, kLibNameMark) == 0) DorvexUtil::libNameToFilesys(value, text.get(), nullptr);
+    return text.release();
+}
+
+void mapLibraryChildName(const QKString& parentName, QKTreeNode& child)
+{
+    if (parentName.compareNoCase("Library Model", false) == 0 || parentName.compareNoCase("Library", false) == 0)
+        child.setName(fileSystemName(child.getName()->getChar()).c_str());
+}
+
+void TableLibraryMarks::storeTextCell(QVTableEx& table, int32_t row, int32_t col, const char* text)
+{
+    const bool marker = std::strcmp(text, kLibNameMark) == 0;
+    const auto r = static_cast<uint32_t>(row), c = static_cast<uint32_t>(col);
+    if (row == 0 && marker) {
+        mColumn = col;
+    } else if (col == 1 && marker) {
+        mRow = row;
+    } else if (mColumn == col) {
+        table.storeValueRowCol(r, c, fileSystemName(text).c_str());
+        return;
+    } else if (mRow == row) {
+        mRow = kNoMark;
+        table.storeValueRowCol(r, c, fileSystemName(text).c_str());
+        return;
+    }
+    table.storeValueRowCol(r, c, text);
+}

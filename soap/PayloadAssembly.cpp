@@ -1,0 +1,68 @@
+#include "soap/PayloadAssembly.h"
+
+#include "soap/HandOver.h"
+#include "soap/LibraryNames.h"
+
+#include <qkhost/QKHashTableStr.h>
+#include <qkhost/QKListOb.h>
+#include <qkhost/QKString.h>
+#include <qkhost/QKTreeNodeWrap.h>
+#include <qkhost/QVTableEx.h>
+
+#include <cstring>
+
+std::unique_ptr<QKListOb> newPayloadList() { return std::make_unique<QKListOb>(true, false, false); }
+
+std::unique_ptr<QKHashTableStr> newPayloadMap() { return std::make_unique<QKHashTableStr>(true, true, false, 10); }
+
+std::unique_ptr<QKTreeNodeWrap> newPayloadTree() { return std::make_unique<QKTreeNodeWrap>("", nullptr, true); }
+
+QKString* newPayloadString(const char* text) { return new QKString(text ? text : ""); }
+
+void insertMapValue(QKHashTableStr& map, QKString& key, std::unique_ptr<QKObject> object, const char* text)
+{
+    if (!object) object.reset(newPayloadString(text));
+    mapLibraryNameValue(key, object.get());
+    handOver(object.release(), [&](QKObject* value) { map.insertKey(&key, value); });
+}
+
+void addTreeAttribute(QKTreeNodeWrap& node, QKHashTableStr*& attributeMap, const char* name, const char* value)
+{
+    if (std::strcmp(name, "name") == 0) {
+        node.setName(value);
+        return;
+    }
+    if (!attributeMap) {
+        attributeMap = newPayloadMap().release();
+        node.setObject(attributeMap);
+    }
+    QKString key(name);
+    handOver(treeAttributeValue(name, value), [&](QKObject* text) { attributeMap->insertKey(&key, text); });
+}
+
+void addTreeChild(QKTreeNodeWrap& node, std::unique_ptr<QKTreeNode> child)
+{
+    QKTreeNode& added = *child;
+    handOver(child.release(), [&](QKTreeNode* item) { node.addChild(item, QKTreeNode::Append, -1); });
+    mapLibraryChildName(*node.getName(), added);
+}
+
+std::unique_ptr<QVTableEx> newPayloadTable(int32_t headerCols, int32_t headerRows)
+{
+    auto table = std::make_unique<QVTableEx>();
+    table->setHeaderCols(static_cast<uint32_t>(headerCols));
+    table->setHeaderRows(static_cast<uint32_t>(headerRows));
+    return table;
+}
+
+void appendListCellItem(std::string& cell, const char* item)
+{
+    if (!cell.empty()) cell += '\n';
+    cell += item;
+}
+
+void finishTableColumns(QVTableEx& table, int32_t cols)
+{
+    if (cols > 0 && static_cast<unsigned long>(cols) != table.getColCount())
+        table.storeColCount(static_cast<unsigned long>(cols));
+}

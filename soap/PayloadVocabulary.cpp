@@ -1,0 +1,37 @@
+#include "soap/PayloadVocabulary.h"
+
+#include <xercesc/util/XMLString.hpp>
+
+#include <algorithm>
+#include <limits>
+
+using xercesc::XMLString;
+
+namespace payload {
+
+Kind kindOf(const XMLCh* elementName)
+{
+    // Most elements of a payload are strings.
+    if (XMLString::equals(elementName, kString)) return Kind::String;
+    if (XMLString::equals(elementName, kList)) return Kind::List;
+    if (XMLString::equals(elementName, kMap)) return Kind::Map;
+    if (XMLString::equals(elementName, kTable)) return Kind::Table;
+    if (XMLString::equals(elementName, kTree)) return Kind::Tree;
+    return Kind::None;
+}
+
+int32_t readNumber(const XMLCh* p)
+{
+    if (!p) return 0;
+    while (*p == ' ' || (*p >= '\t' && *p <= '\r')) ++p;
+    const bool negative = *p == '-';
+    if (*p == '-' || *p == '+') ++p;
+    // Accumulated as a negative number, whose range holds the lowest value too.
+    constexpr int64_t lowest = std::numeric_limits<int32_t>::min();
+    int64_t value = 0;
+    for (; *p >= '0' && *p <= '9'; ++p) value = std::max(lowest - 1, value * 10 - (*p - '0'));
+    if (negative) return static_cast<int32_t>(std::max(value, lowest));
+    return static_cast<int32_t>(std::min(-value, static_cast<int64_t>(std::numeric_limits<int32_t>::max())));
+}
+
+} // namespace payload

@@ -1,0 +1,90 @@
+#include "soap/XmlEventParser.h"
+
+#include "soap/SurrogatePairs.h"
+#include "soap/XmlParseErrors.h"
+#include "soap/XmlParserSettings.h"
+
+#include <xercesc/framework/MemBufInputSource.hpp>
+#include <xercesc/parsers/SAX2XMLReaderImpl.hpp>
+#include <xercesc/sax/DTDHandler.hpp>
+#include <xercesc/util/XMLUni.hpp>
+
+#include <cstring>
+#include <string>
+
+using namespace xercesc;
+
+namespace {
+
+// Thrown to end a scan at a document type declaration, as the scanner's own refusal
+// (a fatal error, swallowed) ends it.
+struct DocumentTypeRefused {};
+
+// No SOAP message may carry a document type declaration. The SAX2 reader has no switch
+// for the scanner's refusal, so it stops at the declaration itself: with a DTD handler
+// installed, the scanner reports every declaration here, before reading any subset.
+class NoDoctypeSAX2Reader : public SAX2XMLReaderImpl {
+public:
+    explicit NoDoctypeSAX2Reader(MemoryManager* memory) : SAX2XMLReaderImpl(memory, nullptr) { setDTDHandler(&mNoDtd); }
+
+    void doctypeDecl(const DTDElementDecl&, const XMLCh* const, const XMLCh* const, const bool, const bool) override
+    {
+        throw DocumentTypeRefused();
+    }
+
+private:
+    class NoDtdHandler : public DTDHandler {
+    public:
+        void notationDecl(const XMLCh* const, const XMLCh* const, const XMLCh* const) override {}
+        void unparsedEntityDecl(const XMLCh* const, const XMLCh* const, const XMLCh* const,
+                                const XMLCh* const) override {}
+        void resetDocType() override {}
+    };
+    NoDtdHandler mNoDtd;
+};
+
+} // namespace
+
+XmlEventParser::XmlEventParser()
+{
+    if (!mPlatform.isUp()) return;
+    mSecurity.setEntityExpansionLimit(kXmlEntityExpansionLimit);
+    mReader = std::make_unique<NoDoctypeSAX2Reader>(&mMemory);
+    mReader->setErrorHandler(&mReporter);
+    mReader->setFeature(XMLUni::fgSAX2CoreValidation, false);
+    mReader->setFeature(XMLUni::fgXercesDynamic, false);
+    mReader->setFeature(XMLUni::fgSAX2CoreNameSpaces, false);
+    mReader->setFeature(XMLUni::fgXercesSchema, false);
+    mReader->setFeature(XMLUni::fgXercesSchemaFullChecking, false);
+    mReader->setExitOnFirstFatalError(true);
+    mReader->setFeature(XMLUni::fgXercesLoadExternalDTD, false);
+    mReader->setFeature(XMLUni::fgXercesDisableDefaultEntityResolution, true);
+    mReader->setProperty(XMLUni::fgXercesSecurityManager, &mSecurity);
+}
+
+XmlEventParser::~XmlEventParser() = default;
+
+bool XmlEventParser::parseBuffer(const char* text, XMLDocumentHandler& handler, const XMLCh* encoding)
+{
+    if (!text || !mReader) return false;
+    mReader->installAdvDocHandler(&handler);
+    struct Uninstall {
+        SAX2XMLReader& reader;
+        XMLDocumentHandler& handler;
+        ~Uninstall() { reader.removeAdvDocHandler(&handler); }
+    } uninstall{*mReader, handler};
+    std::string joined;
+    const char* xml = joinSurrogatePairReferences(text, joined);
+    return runDescribingExceptions(text, [&] {
+        // The terminating NUL is the buffer's last byte.
+        MemBufInputSource source(reinterpret_cast<const XMLByte*>(xml), std::strlen(xml) + 1, "", false,
+                                 &mMemory);
+        // Read where it lies: the text outlives the parse.
+        source.setCopyBufToStream(false);
+        if (encoding) source.setEncoding(encoding);
+        try {
+            mReader->parse(source);
+        } catch (const DocumentTypeRefused&) {
+        }
+    });
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "soap/ParseMemoryManager.h"
+#include "soap/QVXmlErrorReporter.h"
+#include "soap/XercesPlatformHold.h"
+
+#include <xercesc/framework/XMLDocumentHandler.hpp>
+#include <xercesc/sax2/SAX2XMLReader.hpp>
+#include <xercesc/util/SecurityManager.hpp>
+
+#include <memory>
+
+// Parses one XML text held in memory with Xerces-C's SAX2 reader, handing the scanner's
+// events to a document handler as they come; nothing of the document is kept.
+//
+// The scanner runs as the DOM stream parser runs it: no namespace processing, no
+// validation, nothing loaded from outside, bounded entity expansion, errors swallowed and
+// the scan ended at the first fatal one, and any document type declaration ending the
+// scan as text that is not well-formed does. Surrogate-pair references are joined first,
+// as for the DOM stream parser. Each instance holds the Xerces-C platform up for its life
+// (see XercesPlatformHold), keeps every block of the reader in its own memory manager,
+// and serves one thread.
+class XmlEventParser {
+public:
+    XmlEventParser();
+    ~XmlEventParser();
+    XmlEventParser(const XmlEventParser&) = delete;
+    XmlEventParser& operator=(const XmlEventParser&) = delete;
+
+    // True when the platform came up and texts can be parsed.
+    bool ready() const { return mReader != nullptr; }
+
+    // Parses the NUL-terminated text (read where it lies, unchanged until the call
+    // returns), sending every event to handler. encoding (UTF-16, e.g. u"UTF-8") forces
+    // the text's encoding over its XML declaration; null keeps the declared one. Returns
+    // true when the scan ended by itself, at the end of the text or at its first error;
+    // false for a null text, when not ready, and after one of Xerces-C's SAX, XML or DOM
+    // exceptions, which is described on standard error as the DOM stream parser describes
+    // it. Any other exception (the handler's own included) is described in one line and
+    // passed on.
+    bool parseBuffer(const char* text, xercesc::XMLDocumentHandler& handler, const XMLCh* encoding = nullptr);
+
+private:
+    XercesPlatformHold mPlatform;  // first in, last out
+    ParseMemoryManager mMemory;    // every allocation of the reader and its input
+    QVXmlErrorReporter mReporter;
+    xercesc::SecurityManager mSecurity;
+    std::unique_ptr<xercesc::SAX2XMLReader> mReader;  // null when the platform failed to come up
+};
