@@ -3,7 +3,8 @@
 # shared library and the host stand-in only, as a host is); each test case becomes
 # its own CTest test, labelled so that CI can pick suites (request, decode, codec, e2e,
 # tsan for the concurrency tests, timing for tests that valgrind would slow past their limits,
-# exhaustive for tests that run so many decodes that valgrind would take too long).
+# exhaustive for tests that run so many decodes that the sanitizers and valgrind would take
+# too long: the plain stage runs them, and the fuzz targets cover the same ground there).
 # LOOPBACK_SERVER: the program's tests need the loopback server process (fixture
 # loopback_server, tests/CMakeLists.txt), which they find through VAVEZOVA_LOOPBACK_SERVER.
 # HTTPS_SERVER: each test runs beside an HTTPS echo server of its own (HttpsTestServer.cmake).

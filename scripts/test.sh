@@ -3,7 +3,7 @@
 #   scripts/test.sh            all stages
 #   scripts/test.sh plain asan only the stages named
 # Stages: plain (warnings as errors), asan (AddressSanitizer and UndefinedBehaviorSanitizer
-# over the whole suite), tsan (ThreadSanitizer over the concurrency tests), fuzz (every
+# over the whole suite, exhaustive tests left out), tsan (ThreadSanitizer over the concurrency tests), fuzz (every
 # fuzz target for a fixed number of inputs, scripts/fuzz.sh), valgrind (memcheck over the
 # decoding and codec tests, timing and exhaustive tests left out; any error or definite leak fails),
 # windows (the 32-bit vavezova.dll cross-built with mingw-w64, its dependencies built once
@@ -69,7 +69,7 @@ for stage in "${stages[@]}"; do
     plain) configure_and_build build
            run_ctest build ;;
     asan)  configure_and_build build-asan -DVAVEZOVA_SANITIZE=address,undefined -DVAVEZOVA_BENCH=OFF
-           run_ctest build-asan ;;
+           run_ctest build-asan -LE exhaustive ;;
     tsan)  configure_and_build build-tsan -DVAVEZOVA_SANITIZE=thread -DVAVEZOVA_BENCH=OFF
            run_ctest build-tsan -L tsan ;;
     fuzz)  scripts/fuzz.sh ;;
