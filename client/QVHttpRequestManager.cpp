@@ -1,3 +1,9 @@
+// The standard headers come first: mingw-w64's GCC exports from the DLL the type
+// information of each class that a file defines after an exported class and then uses
+// (std::bad_alloc, shared_ptr's control blocks).
+#include <memory>
+#include <new>
+
 #include <vavezova/QVHttpRequestManager.h>
 
 #include "client/ManagerState.h"
@@ -5,8 +11,6 @@
 #include "platform/platform.h"
 
 #include <vavezova/QVThread.h>
-
-#include <new>
 
 namespace {
 

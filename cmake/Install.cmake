@@ -8,16 +8,23 @@
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
-set(vavezova_version_script ${CMAKE_CURRENT_LIST_DIR}/vavezova.map)
-set_target_properties(vavezova PROPERTIES
-  VERSION ${PROJECT_VERSION}
-  SOVERSION ${PROJECT_VERSION_MAJOR}
-  LINK_DEPENDS ${vavezova_version_script})
-target_link_options(vavezova PRIVATE "LINKER:--version-script=${vavezova_version_script}")
-set_target_properties(vavezova_host PROPERTIES
-  VERSION ${PROJECT_VERSION}
-  SOVERSION ${PROJECT_VERSION_MAJOR}
-  EXPORT_NAME host)
+if(WIN32)
+  # vavezova.dll and vavezova_host.dll, with import libraries libvavezova.dll.a and
+  # libvavezova_host.dll.a; __declspec(dllexport) (export.h) chooses what the DLL exports.
+  set_target_properties(vavezova vavezova_host PROPERTIES PREFIX "")
+  set_target_properties(vavezova_host PROPERTIES EXPORT_NAME host)
+else()
+  set(vavezova_version_script ${CMAKE_CURRENT_LIST_DIR}/vavezova.map)
+  set_target_properties(vavezova PROPERTIES
+    VERSION ${PROJECT_VERSION}
+    SOVERSION ${PROJECT_VERSION_MAJOR}
+    LINK_DEPENDS ${vavezova_version_script})
+  target_link_options(vavezova PRIVATE "LINKER:--version-script=${vavezova_version_script}")
+  set_target_properties(vavezova_host PROPERTIES
+    VERSION ${PROJECT_VERSION}
+    SOVERSION ${PROJECT_VERSION_MAJOR}
+    EXPORT_NAME host)
+endif()
 
 install(TARGETS vavezova vavezova_host
   EXPORT vavezovaTargets
@@ -51,3 +58,14 @@ file(RELATIVE_PATH vavezova_pc_to_prefix
   /prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig /prefix)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/vavezova.pc.in ${PROJECT_BINARY_DIR}/vavezova.pc @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/vavezova.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+
+# Windows: what a host ships beside its program goes into bin/ with the DLLs (libcurl.dll
+# and the C++ runtime they share with the host), and `cpack` makes a ZIP of it all.
+if(WIN32)
+  install(FILES ${VAVEZOVA_LIBCURL_DLL} ${VAVEZOVA_MINGW_RUNTIME_DLLS} DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(FILES ${CMAKE_CURRENT_LIST_DIR}/windows/USING.txt DESTINATION . RENAME README.txt)
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_STRIP_FILES ON)
+  set(CPACK_PACKAGE_FILE_NAME vavezova-${PROJECT_VERSION}-win32)
+  include(CPack)
+endif()

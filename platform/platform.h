@@ -2,7 +2,8 @@
 
 // The library's only door to the operating system: threads, mutexes, semaphores, sleeping,
 // signal masks and loading shared libraries at run time. Every other folder calls these and
-// nothing below them. Each platform supplies one implementation file (platform_posix.cpp here).
+// nothing below them. Each platform supplies one implementation file (platform_posix.cpp,
+// platform_win32.cpp).
 //
 // Objects are held as untyped handles. A handle is given up with closeHandle, whatever its
 // kind. All operations may be called from any thread.

@@ -1,6 +1,10 @@
 #!/usr/bin/env bash
 # Installs, from Debian's packages, whatever this project needs to build, test, fuzz and
 # benchmark. Idempotent: quiet and quick when everything is already there.
+#   scripts/bootstrap.sh           the Linux builds
+#   scripts/bootstrap.sh windows   also the 32-bit Windows cross build: mingw-w64 (posix
+#                                  thread model), its zlib, wine32 to run the tests, and what
+#                                  scripts/windows-deps.sh needs to build from Debian's sources
 set -euo pipefail
 
 packages=(
@@ -9,9 +13,21 @@ packages=(
   libcurl4-openssl-dev libxerces-c-dev zlib1g-dev
   libgtest-dev
   nlohmann-json3-dev libcli11-dev
-  python3 zip unzip valgrind
+  python3 zip unzip valgrind openssl
   default-jdk-headless libaxis-java
 )
+windows=false
+case ${1-} in
+  '') ;;
+  windows) windows=true
+           packages+=(
+             gcc-mingw-w64-i686-posix g++-mingw-w64-i686-posix binutils-mingw-w64-i686
+             libz-mingw-w64-dev
+             wine wine32:i386
+             dpkg-dev
+           ) ;;
+  *) echo "usage: $0 [windows]" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do
@@ -23,5 +39,9 @@ echo "bootstrap: installing ${missing[*]}" >&2
 sudo_cmd=()
 [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
 export DEBIAN_FRONTEND=noninteractive
+# wine32 is an i386 package; the architecture must be known before the lists are read.
+if $windows && ! dpkg --print-foreign-architectures | grep -qx i386; then
+  "${sudo_cmd[@]}" dpkg --add-architecture i386
+fi
 "${sudo_cmd[@]}" apt-get update -qq
 "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null

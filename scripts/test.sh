@@ -3,17 +3,18 @@
 #   scripts/test.sh            all stages
 #   scripts/test.sh plain asan only the stages named
 # Stages: plain (warnings as errors), asan (AddressSanitizer and UndefinedBehaviorSanitizer
-# over the whole suite), tsan (ThreadSanitizer over the concurrency tests), fuzz (every
+# over the whole suite, exhaustive tests left out), tsan (ThreadSanitizer over the concurrency tests), fuzz (every
 # fuzz target for a fixed number of inputs, scripts/fuzz.sh), valgrind (memcheck over the
-# decoding and codec tests, timing and exhaustive tests left out; any error or definite
-# leak fails).
+# decoding and codec tests, timing and exhaustive tests left out; any error or definite leak fails),
+# windows (the 32-bit vavezova.dll cross-built with mingw-w64, its dependencies built once
+# into build-windows/deps, and its suites and package test under wine).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/bootstrap.sh
 
 jobs=$(nproc)
 stages=("$@")
-[ ${#stages[@]} -gt 0 ] || stages=(plain asan tsan fuzz valgrind)
+[ ${#stages[@]} -gt 0 ] || stages=(plain asan tsan fuzz valgrind windows)
 
 configure_and_build() {
   local dir=$1; shift
@@ -40,6 +41,23 @@ run_memcheck() {
     || { grep -l -E 'ERROR SUMMARY: [1-9]' "$dir"/Testing/Temporary/MemoryChecker.*.log | xargs -r cat; return 1; }
 }
 
+# The Windows stage: cross tools, dependencies (kept while current), a wine session of its
+# own that the build needs already (test discovery runs the programs), and the suites.
+# The DLL's exports are compared with the plain stage's libvavezova.so when it is there.
+run_windows() {
+  local dir=build-windows/build
+  scripts/bootstrap.sh windows
+  JOBS=$jobs scripts/windows-deps.sh build-windows/deps
+  scripts/wine-session.sh start build-windows/wine
+  trap 'scripts/wine-session.sh stop build-windows/wine' EXIT
+  eval "$(scripts/wine-session.sh env build-windows/wine)"
+  configure_and_build "$dir" -C build-windows/deps/windows-deps.cmake \
+    -DVAVEZOVA_LINUX_LIBRARY="$PWD/build/libvavezova.so"
+  run_ctest "$dir"
+  scripts/wine-session.sh stop build-windows/wine
+  trap - EXIT
+}
+
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
@@ -51,12 +69,13 @@ for stage in "${stages[@]}"; do
     plain) configure_and_build build
            run_ctest build ;;
     asan)  configure_and_build build-asan -DVAVEZOVA_SANITIZE=address,undefined -DVAVEZOVA_BENCH=OFF
-           run_ctest build-asan ;;
+           run_ctest build-asan -LE exhaustive ;;
     tsan)  configure_and_build build-tsan -DVAVEZOVA_SANITIZE=thread -DVAVEZOVA_BENCH=OFF
            run_ctest build-tsan -L tsan ;;
     fuzz)  scripts/fuzz.sh ;;
     valgrind) configure_and_build build
            run_memcheck build -L 'decode|codec' -LE 'timing|exhaustive' ;;
+    windows) run_windows ;;
     *) echo "unknown stage: $stage" >&2; exit 2 ;;
   esac
   echo "== stage: $stage done in $((SECONDS - started)) s"

@@ -7,6 +7,7 @@
 #include "soap/DomText.h"
 #include "soap/EnvelopeVocabulary.h"
 #include "soap/QVXmlStreamParser.h"
+#include "soap/Utf8Text.h"
 
 #include <xercesc/dom/DOMElement.hpp>
 
@@ -63,9 +64,9 @@ QKObject* DomReferenceDecoder::deserializeSoapData(const char* text, bool compre
     DOMElement* envelope = document ? document->getDocumentElement() : nullptr;
     if (!envelope) return nullptr;
 
-    QVSerDesSoapData serdes;
     std::unique_ptr<QKObject> result;
-    // A payload text taken out of the DOM is UTF-8 whatever the payload declares.
+    // A payload text taken out of the DOM is UTF-8 whatever the payload declares (and
+    // whatever the local code page, which would lose the characters it lacks).
     const bool payloadIsUtf8 = !compressed;
     for (DOMNode* body = firstElementChild(envelope); body; body = nextElementSibling(body)) {
         if (!isElementNamed(body, envelope::kBody)) continue;
@@ -74,7 +75,7 @@ QKObject* DomReferenceDecoder::deserializeSoapData(const char* text, bool compre
             if (!carrier) continue;
             for (DOMNode* child = firstElementChild(response); child; child = nextElementSibling(child)) {
                 if (!isElementNameContaining(child, carrier)) continue;
-                TranscodedText payload(serdes.getNodeTextValue(child));
+                TranscodedText payload(transcodeToUtf8(firstTextValue(child)));
                 // An earlier payload's object is replaced, and deleted, at once.
                 result.reset(decodePayload(payload.get(), compressed, payloadIsUtf8));
             }

@@ -7,6 +7,13 @@
 
 using namespace xercesc;
 
+const XMLCh* firstTextValue(const DOMNode* node)
+{
+    for (DOMNode* child = node->getFirstChild(); child; child = child->getNextSibling())
+        if (child->getNodeType() == DOMNode::TEXT_NODE) return child->getNodeValue();
+    return nullptr;
+}
+
 bool isElementNamed(const DOMNode* node, const XMLCh* name)
 {
     return node->getNodeType() == DOMNode::ELEMENT_NODE && XMLString::equals(node->getNodeName(), name);

@@ -26,6 +26,9 @@ private:
     char* mText;
 };
 
+// The value of node's first text child, or null when it has none.
+const XMLCh* firstTextValue(const xercesc::DOMNode* node);
+
 // True for an element node whose whole name is name.
 bool isElementNamed(const xercesc::DOMNode* node, const XMLCh* name);
 

@@ -5,22 +5,25 @@
 #include <cstddef>
 #include <memory>
 
-// Texts from the scanner, kept in the local code page exactly as XMLString::transcode
-// would give them, on a stack: a text is opened at the top, filled piece by piece as the
-// scanner reports it, closed, read, and dropped with everything above it.
+// Texts from the scanner on a stack: a text is opened at the top, filled piece by piece as
+// the scanner reports it, closed, read, and dropped with everything above it.
 //
-// Where the local code page transcoder is UTF-8 (found by comparing it with our own
-// conversion on a probe of every kind of UTF-16 sequence, lone surrogates included), the
-// pieces are converted here as they come, without a call or an allocation per text;
-// elsewhere each closed text goes through XMLString::transcode. Needs the Xerces-C
-// platform up while it lives; used by one thread.
+// The texts are kept in the local code page exactly as XMLString::transcode would give
+// them (Code::Local), or in UTF-8 on every platform (Code::Utf8, see Utf8Text.h). Where
+// the local code page transcoder is UTF-8 (found by comparing it with our own conversion
+// on a probe of every kind of UTF-16 sequence, lone surrogates included) the two are the
+// same, and the pieces are converted here as they come, without a call or an allocation
+// per text; elsewhere each closed local text goes through XMLString::transcode. Needs the
+// Xerces-C platform up while it lives; used by one thread.
 class LocalTextStack {
 public:
     // Where a text starts; valid until that text is dropped.
     using Mark = size_t;
 
+    enum class Code { Local, Utf8 };
+
     // capacityHint: the bytes that the texts are expected to take, reserved at once.
-    explicit LocalTextStack(size_t capacityHint = 0);
+    explicit LocalTextStack(Code code = Code::Local, size_t capacityHint = 0);
     LocalTextStack(const LocalTextStack&) = delete;
     LocalTextStack& operator=(const LocalTextStack&) = delete;
 

@@ -21,9 +21,8 @@ using namespace xercesc;
 
 char* QVSerDesSoapData::getNodeTextValue(void* node)
 {
-    for (DOMNode* child = static_cast<DOMNode*>(node)->getFirstChild(); child; child = child->getNextSibling())
-        if (child->getNodeType() == DOMNode::TEXT_NODE) return XMLString::transcode(child->getNodeValue());
-    return nullptr;
+    const XMLCh* text = firstTextValue(static_cast<DOMNode*>(node));
+    return text ? XMLString::transcode(text) : nullptr;
 }
 
 QKObject* QVSerDesSoapData::deserializeObject(void* node, int depth)

@@ -67,8 +67,12 @@ std::string takeSinkText(const CaptureFiles& f)
     const int fd = ::fileno(f.sink);
     const off_t size = ::lseek(fd, 0, SEEK_CUR);
     std::string text(static_cast<size_t>(size > 0 ? size : 0), '\0');
-    if (size > 0 && ::pread(fd, &text[0], text.size(), 0) != static_cast<ssize_t>(text.size()))
-        throw std::runtime_error("standard-error capture: short read");
+    if (::lseek(fd, 0, SEEK_SET) != 0) throw std::runtime_error("standard-error capture: cannot rewind");
+    for (size_t done = 0; done < text.size();) {
+        const auto got = ::read(fd, &text[done], static_cast<unsigned>(text.size() - done));
+        if (got <= 0) throw std::runtime_error("standard-error capture: short read");
+        done += static_cast<size_t>(got);
+    }
     if (::ftruncate(fd, 0) != 0 || ::lseek(fd, 0, SEEK_SET) != 0)
         throw std::runtime_error("standard-error capture: cannot empty the file");
     return text;

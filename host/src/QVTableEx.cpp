@@ -1,6 +1,18 @@
 #include <qkhost/QVTableEx.h>
 
 #include <algorithm>
+#include <limits>
+
+namespace {
+
+// The count that holds number: one more, except for the largest number, which a 32-bit
+// unsigned long (Windows) cannot count past; the count then stops there.
+unsigned long countHolding(unsigned long number)
+{
+    return number == std::numeric_limits<unsigned long>::max() ? number : number + 1;
+}
+
+}  // namespace
 
 void QVTableEx::setHeaderRows(unsigned long count) { mHeaderRows = count; }
 void QVTableEx::setHeaderCols(unsigned long count) { mHeaderCols = count; }
@@ -15,8 +27,8 @@ void QVTableEx::storeValueRowCol(unsigned long row, unsigned long col, const cha
         mCells.emplace_hint(mCells.end(), key, text ? text : "");
     else
         mCells[key] = text ? text : "";
-    mRowCount = std::max(mRowCount, row + 1);
-    mColCount = std::max(mColCount, col + 1);
+    mRowCount = std::max(mRowCount, countHolding(row));
+    mColCount = std::max(mColCount, countHolding(col));
 }
 
 const char* QVTableEx::getValueRowCol(unsigned long row, unsigned long col) const

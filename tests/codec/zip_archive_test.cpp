@@ -6,10 +6,9 @@
 
 #include "codec/ZipArchive.h"
 #include "codec/ZipLimits.h"
+#include "support/HeapBlockSize.h"
 
 #include <gtest/gtest.h>
-
-#include <malloc.h>
 
 #include <cstdint>
 #include <cstring>
@@ -72,7 +71,7 @@ TEST(ZipArchive, HostileCatalogue) {
             case Out::Null: break;
         }
         // Never more than the data can produce, whatever the central directory claims.
-        EXPECT_LE(malloc_usable_size(run.out.get()), zip.size() * kInflateRatio + kInflateSlack + 64) << c.name;
+        EXPECT_LE(test_support::heapBlockSize(run.out.get()), zip.size() * kInflateRatio + kInflateSlack + 64) << c.name;
         // The same archive through the whole extraction gives the same buffer.
         const Buffer whole = extractBytes(zip);
         ASSERT_NE(whole, nullptr) << c.name;

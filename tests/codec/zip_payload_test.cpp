@@ -3,10 +3,9 @@
 #include "codec_fixtures.h"
 
 #include "codec/ZipPayload.h"
+#include "support/HeapBlockSize.h"
 
 #include <gtest/gtest.h>
-
-#include <malloc.h>
 
 #include <cstring>
 #include <functional>
@@ -54,7 +53,7 @@ TEST(ZipPayload, RealArchivesInEveryBase64Form) {
             ASSERT_NE(out, nullptr) << c.archive;
             EXPECT_EQ(std::string(out.get()), expected) << c.archive;
             // Sized from the central directory: the entry's bytes and one zero byte.
-            EXPECT_GE(malloc_usable_size(out.get()), expected.size() + 1) << c.archive;
+            EXPECT_GE(test_support::heapBlockSize(out.get()), expected.size() + 1) << c.archive;
             EXPECT_EQ(out.get()[expected.size()], '\0') << c.archive;
         }
     }

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -101,8 +103,10 @@ TEST(QVTableExTest, StoresSparselyAtTheLargestNumbers)
     QVTableEx table;
     table.storeValueRowCol(4294967295UL, 4294967295UL, "far");
     table.storeValueRowCol(0, 2, "near");
-    EXPECT_EQ(table.getRowCount(), 4294967296UL);
-    EXPECT_EQ(table.getColCount(), 4294967296UL);
+    // One more than the largest number, or that number where unsigned long has 32 bits.
+    const unsigned long long count = std::min<unsigned long long>(4294967296ULL, std::numeric_limits<unsigned long>::max());
+    EXPECT_EQ(table.getRowCount(), count);
+    EXPECT_EQ(table.getColCount(), count);
     EXPECT_STREQ(table.getValueRowCol(4294967295UL, 4294967295UL), "far");
     EXPECT_EQ(table.getValueRowCol(1, 1), nullptr);
     table.storeColCount(2);

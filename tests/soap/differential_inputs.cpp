@@ -129,6 +129,11 @@ void addHostileShapes(std::vector<DifferentialInput>& inputs)
                "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><list><string>Z\xfcrich</string></list>");
     addPayload(inputs, "declared UTF-16, 8-bit text",
                "<?xml version=\"1.0\" encoding=\"UTF-16\"?><string>x</string>");
+    // ICU reads CESU-8, in which a surrogate is a character of its own; the scanner refuses a lone one.
+    addPayload(inputs, "CESU-8, lone surrogate",
+               "<?xml version=\"1.0\" encoding=\"CESU-8\"?><string>a\xed\xa0\x80" "b</string>");
+    addResponse(inputs, "CESU-8 envelope, lone surrogate in the carrier",
+                carrying("&lt;string&gt;a\xed\xa0\x80" "b&lt;/string&gt;", "<?xml version=\"1.0\" encoding=\"CESU-8\"?>"));
     addPayload(inputs, "unknown encoding", "<?xml version=\"1.0\" encoding=\"x-none\"?><string>x</string>");
     addPayload(inputs, "byte order mark", "\xef\xbb\xbf<string>bom</string>");
     addPayload(inputs, "invalid UTF-8", "<list><string>a\xff\xfe" "b</string><string>\xc3</string></list>");

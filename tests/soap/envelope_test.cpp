@@ -1,5 +1,6 @@
 // Whole SOAP responses: the fixtures are shaped as real services send them.
 #include "soap/decode_quietly.h"
+#include "support/HostText.h"
 #include "support/LoopbackConnectionCounter.h"
 
 #include <xercesc/util/PlatformUtils.hpp>
@@ -41,7 +42,9 @@ std::string response(const std::string& name, const std::string& carriers)
 TEST(EnvelopeTest, DecodesTheFixtures)
 {
     for (const char* name : {"get_libraries_response", "init_api_response"})
-        EXPECT_EQ(decodedResponse(fixture(std::string(name) + ".xml")), fixture(std::string(name) + ".txt")) << name;
+        EXPECT_EQ(decodedResponse(fixture(std::string(name) + ".xml")),
+                  test_support::hostText(fixture(std::string(name) + ".txt")))
+            << name;
 }
 
 TEST(EnvelopeTest, FindsTheCarryingElement)
@@ -89,7 +92,7 @@ TEST(EnvelopeTest, PayloadTextIsTakenAsUtf8WhateverItDeclares)
                            "&lt;list&gt;&lt;string&gt;Z\xc3\xbcrich \xe2\x80\x93 \xe6\x9d\xb1\xe4\xba\xac&lt;/string&gt;"
                            "&lt;string&gt;Z&amp;#xFC;rich&lt;/string&gt;&lt;/list&gt;</getCityReturn>"));
     EXPECT_EQ(decodedResponse(text),
-              "list 2\n  string \"Z\xc3\xbcrich \xe2\x80\x93 \xe6\x9d\xb1\xe4\xba\xac\"\n  string \"Z\xc3\xbcrich\"\n");
+              test_support::hostText("list 2\n  string \"Z\xc3\xbcrich \xe2\x80\x93 \xe6\x9d\xb1\xe4\xba\xac\"\n  string \"Z\xc3\xbcrich\"\n"));
 }
 
 TEST(EnvelopeTest, RejectsDoctypesInEnvelopeAndPayload)
@@ -147,7 +150,8 @@ TEST(EnvelopeTest, CharacterBeyondTheBmpAsAxisWritesIt)
         {"&lt;string&gt;smile &#xD83D;x&#xDE00; end&lt;/string&gt;", lost},
         {"&lt;string&gt;smile &#xD83D; &#xDE00; end&lt;/string&gt;", lost},
     };
-    for (const auto& c : cases) EXPECT_EQ(decodedResponse(axis(c.payload)), c.tree) << c.payload;
+    for (const auto& c : cases)
+        EXPECT_EQ(decodedResponse(axis(c.payload)), test_support::hostText(c.tree)) << c.payload;
 }
 
 } // namespace

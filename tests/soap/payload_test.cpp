@@ -1,5 +1,8 @@
 // Payload texts and the object tree each must give, as the host stand-in renders it.
 #include "soap/decode_quietly.h"
+#include "support/HostText.h"
+
+#include <climits>
 
 namespace {
 
@@ -16,7 +19,8 @@ struct PayloadCase {
 
 void expectAll(const PayloadCase* begin, const PayloadCase* end)
 {
-    for (const PayloadCase* c = begin; c != end; ++c) EXPECT_EQ(decoded(c->payload), c->tree) << c->payload;
+    for (const PayloadCase* c = begin; c != end; ++c)
+        EXPECT_EQ(decoded(c->payload), test_support::hostText(c->tree)) << c->payload;
 }
 
 TEST(PayloadTest, StringsListsAndOtherKinds)
@@ -130,11 +134,6 @@ TEST(PayloadTest, Tables)
         {"<table><row><column>a</column></row><row number=\"x\"><column number=\" +12abc\">b</column></row>"
          "<other/><row number=\"1\"><other>c</other></row></table>",
          "table 1 x 13 header 0 x 0\n  (0,0) \"a\"\n  (0,12) \"b\"\n"},
-        // A row or column numbered -1 is a cell like any other, never taken for a mark.
-        {"<table><row number=\"-1\"><column number=\"-1\">Lib A</column><column number=\"2\">Lib B</column>"
-         "</row></table>",
-         "table 4294967296 x 4294967296 header 0 x 0\n  (4294967295,2) \"Lib B\"\n"
-         "  (4294967295,4294967295) \"Lib A\"\n"},
         {"<table headerRows=\"99999999999\"><row number=\"-99999999999\"><column number=\"0\">v</column></row>"
          "</table>",
          "table 2147483649 x 1 header 2147483647 x 0\n  (2147483648,0) \"v\"\n"},
@@ -142,16 +141,27 @@ TEST(PayloadTest, Tables)
     expectAll(std::begin(cases), std::end(cases));
 }
 
-TEST(PayloadTest, NonAsciiTextReachesTheHostAsUtf8)
+TEST(PayloadTest, RowAndColumnMinusOneAreCellsLikeAnyOther)
 {
-    const std::string expected = "list 2\n  string \"Z\xc3\xbcrich \xe2\x80\x93 \xe6\x9d\xb1\xe4\xba\xac\"\n"
-                                 "  string \"Z\xc3\xbcrich \xe2\x80\x93 \xe6\x9d\xb1\xe4\xba\xac\"\n";
+    // -1 is never taken for a mark; the table counts past it unless unsigned long has 32
+    // bits (Windows), where the count stops at the largest number.
+    const std::string count = ULONG_MAX > 4294967295UL ? "4294967296" : "4294967295";
+    EXPECT_EQ(decoded("<table><row number=\"-1\"><column number=\"-1\">Lib A</column>"
+                      "<column number=\"2\">Lib B</column></row></table>"),
+              "table " + count + " x " + count + " header 0 x 0\n  (4294967295,2) \"Lib B\"\n"
+              "  (4294967295,4294967295) \"Lib A\"\n");
+}
+
+TEST(PayloadTest, NonAsciiTextReachesTheHostInTheLocalCodePage)
+{
+    const std::string expected = test_support::hostText("list 2\n  string \"Z\xc3\xbcrich \xe2\x80\x93 \xe6\x9d\xb1\xe4\xba\xac\"\n"
+                                 "  string \"Z\xc3\xbcrich \xe2\x80\x93 \xe6\x9d\xb1\xe4\xba\xac\"\n");
     EXPECT_EQ(decoded("<list><string>Z\xc3\xbcrich \xe2\x80\x93 \xe6\x9d\xb1\xe4\xba\xac</string>"
                       "<string>Z&#xFC;rich &#x2013; &#26481;&#x4EAC;</string></list>"),
               expected);
     // A payload handed over directly keeps the encoding it declares.
     EXPECT_EQ(decoded("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><string>Z\xfcrich</string>"),
-              "string \"Z\xc3\xbcrich\"\n");
+              test_support::hostText("string \"Z\xc3\xbcrich\"\n"));
 }
 
 TEST(PayloadTest, SurrogatePairReferencesReadAsOneCharacter)

@@ -1,4 +1,5 @@
 #include "soap/QVXmlStreamParser.h"
+#include "support/HostText.h"
 #include "support/LoopbackConnectionCounter.h"
 
 #include <xercesc/dom/DOMElement.hpp>
@@ -104,8 +105,9 @@ TEST(QVXmlStreamParserTest, ForcedEncodingOverridesTheDeclaration)
     declared.parseBuffer(text);
     forced.parseBuffer(text, u"UTF-8");
     EXPECT_EQ(transcoded(declared.document()->getDocumentElement()->getFirstChild()->getNodeValue()),
-              "\xc3\x83\xc2\xbc");
-    EXPECT_EQ(transcoded(forced.document()->getDocumentElement()->getFirstChild()->getNodeValue()), "\xc3\xbc");
+              test_support::hostText("\xc3\x83\xc2\xbc"));
+    EXPECT_EQ(transcoded(forced.document()->getDocumentElement()->getFirstChild()->getNodeValue()),
+              test_support::hostText("\xc3\xbc"));
 }
 
 // Raises, from inside the parse, the exceptions that no real input reaches.

@@ -6,50 +6,69 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <stdexcept>
+#include <thread>
+#include <vector>
 
-LoopbackConnectionCounter::LoopbackConnectionCounter(Mode mode) : mMode(mode)
-{
-    mSocket = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (mSocket < 0 || ::bind(mSocket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0
-        || ::listen(mSocket, SOMAXCONN) != 0
-        || ::getsockname(mSocket, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-        if (mSocket >= 0) ::close(mSocket);
-        throw std::runtime_error("cannot listen on 127.0.0.1");
+struct LoopbackConnectionCounter::Listener {
+    explicit Listener(Mode listenerMode) : mode(listenerMode)
+    {
+        socket = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (socket < 0 || ::bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0
+            || ::listen(socket, SOMAXCONN) != 0
+            || ::getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+            if (socket >= 0) ::close(socket);
+            throw std::runtime_error("cannot listen on 127.0.0.1");
+        }
+        port = ntohs(address.sin_port);
+        thread = std::thread([this] { acceptLoop(); });
     }
-    mPort = ntohs(address.sin_port);
-    mThread = std::thread([this] { acceptLoop(); });
-}
 
-LoopbackConnectionCounter::~LoopbackConnectionCounter()
-{
-    mStop = true;
-    mThread.join();
-    for (int connection : mHeld) ::close(connection);
-    ::close(mSocket);
-}
+    ~Listener()
+    {
+        stop = true;
+        thread.join();
+        for (int connection : held) ::close(connection);
+        ::close(socket);
+    }
+
+    void acceptLoop()
+    {
+        while (!stop) {
+            pollfd waiting{socket, POLLIN, 0};
+            if (::poll(&waiting, 1, 20) <= 0) continue;
+            const int connection = ::accept(socket, nullptr, nullptr);
+            if (connection < 0) continue;
+            ++connections;
+            if (mode == Mode::Hold) {
+                held.push_back(connection);
+            } else {
+                ::close(connection);
+            }
+        }
+    }
+
+    const Mode mode;
+    int socket = -1;
+    int port = 0;
+    std::vector<int> held;  // the accepting thread's until it has ended
+    std::atomic<bool> stop{false};
+    std::atomic<int> connections{0};
+    std::thread thread;
+};
+
+LoopbackConnectionCounter::LoopbackConnectionCounter(Mode mode) : mListener(new Listener(mode)) {}
+
+LoopbackConnectionCounter::~LoopbackConnectionCounter() = default;
 
 std::string LoopbackConnectionCounter::url(const std::string& path) const
 {
-    return "http://127.0.0.1:" + std::to_string(mPort) + path;
+    return "http://127.0.0.1:" + std::to_string(mListener->port) + path;
 }
 
-void LoopbackConnectionCounter::acceptLoop()
-{
-    while (!mStop) {
-        pollfd waiting{mSocket, POLLIN, 0};
-        if (::poll(&waiting, 1, 20) <= 0) continue;
-        const int connection = ::accept(mSocket, nullptr, nullptr);
-        if (connection < 0) continue;
-        ++mConnections;
-        if (mMode == Mode::Hold) {
-            mHeld.push_back(connection);
-        } else {
-            ::close(connection);
-        }
-    }
-}
+int LoopbackConnectionCounter::connections() const { return mListener->connections.load(); }

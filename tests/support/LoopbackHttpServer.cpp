@@ -3,7 +3,6 @@
 #include "support/AllocationExemption.h"
 
 #include <algorithm>
-#include <cctype>
 #include <chrono>
 #include <cstdlib>
 
@@ -19,13 +18,6 @@ namespace {
 typedef std::chrono::steady_clock Clock;
 
 const int kPollSliceMs = 20;
-
-std::string lowered(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
 
 bool sendAll(int fd, const std::string& bytes)
 {
@@ -71,23 +63,6 @@ int boundSocket(int port, int* boundPort)
 }
 
 }  // namespace
-
-std::string RecordedRequest::header(const std::string& name) const
-{
-    const std::string wanted = lowered(name) + ":";
-    std::size_t start = 0;
-    while (start < headers.size()) {
-        const std::size_t end = headers.find("\r\n", start);
-        const std::string line = headers.substr(start, end - start);
-        if (lowered(line.substr(0, wanted.size())) == wanted) {
-            const std::size_t value = line.find_first_not_of(' ', wanted.size());
-            return value == std::string::npos ? "" : line.substr(value);
-        }
-        if (end == std::string::npos) break;
-        start = end + 2;
-    }
-    return "";
-}
 
 Reply Reply::status(int code, const std::string& body)
 {
@@ -245,10 +220,7 @@ bool LoopbackHttpServer::readRequest(int fd, RecordedRequest& request)
         if (n <= 0 || data.size() > (1u << 20)) return false;
         data.append(buffer, static_cast<std::size_t>(n));
     }
-    const std::size_t lineEnd = data.find("\r\n");
-    request.requestLine = data.substr(0, lineEnd);
-    request.headers = data.substr(lineEnd + 2, headerEnd + 2 - (lineEnd + 2));
-    request.body = data.substr(headerEnd + 4);
+    request = RecordedRequest::fromHead(data.substr(0, headerEnd), data.substr(headerEnd + 4));
     std::size_t length = std::strtoul(request.header("Content-Length").c_str(), nullptr, 10);
     {
         std::lock_guard<std::mutex> guard(mLock);

@@ -5,6 +5,8 @@
 // any status, or not at all until released. One thread per connection; every operation may
 // be called from any thread. The destructor stops it, cutting held connections.
 
+#include "support/RecordedRequest.h"
+
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -16,15 +18,6 @@
 #include <vector>
 
 namespace test_support {
-
-struct RecordedRequest {
-    std::string requestLine;  // e.g. "POST /soap HTTP/1.0"
-    std::string headers;      // the header lines as sent, each ending in "\r\n"
-    std::string body;
-
-    // The value of the first header called name (any case), or "" when there is none.
-    std::string header(const std::string& name) const;
-};
 
 // What the server sends back for one request.
 struct Reply {

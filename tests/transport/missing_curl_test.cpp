@@ -2,7 +2,7 @@
 // transport's test seam points it at a missing file or at a stand-in built by the tests;
 // every case runs in a process of its own, which the seam's process-wide state needs.
 #include "platform/platform.h"
-#include "support/LoopbackHttpServer.h"
+#include "support/LoopbackServerProcess.h"
 #include "support/ManagerProbe.h"
 #include "support/RecordingListener.h"
 #include "transport/CurlLibrary.h"
@@ -38,7 +38,9 @@ protected:
         return listener.deliveries().at(0);
     }
 
-    test_support::LoopbackHttpServer server;
+    void SetUp() override { ASSERT_TRUE(server.available()) << "no loopback server process"; }
+
+    test_support::LoopbackServerProcess server;
 };
 
 // A recording function of the stand-in library.

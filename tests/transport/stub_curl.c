@@ -5,7 +5,11 @@
 #include <string.h>
 #include <stdarg.h>
 
+#if defined(_WIN32)
+#define EXPORT __declspec(dllexport)
+#else
 #define EXPORT __attribute__((visibility("default")))
+#endif
 
 enum { kOptions = 30000 };
 typedef size_t (*WriteFunction)(char*, size_t, size_t, void*);

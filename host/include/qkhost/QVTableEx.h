@@ -10,7 +10,8 @@
 // column 4294967295 costs what any other cell costs. The column count is one more than
 // the highest stored column until storeColCount(n) makes the table n columns wide (cells
 // in columns n and above are dropped, and a later store beyond n widens it again); rows
-// likewise with storeRowCount.
+// likewise with storeRowCount. Where unsigned long has 32 bits (Windows), a cell at row or
+// column 4294967295 makes the count 4294967295, the largest it can hold.
 class QVTableEx : public QKTableEx {
 public:
     QVTableEx() = default;

@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# A wine session for running the Windows tests: a 32-bit prefix of our own in the build
+# folder, and its wine server kept running until stopped.
+#   scripts/wine-session.sh start [PREFIX_DIR]   creates the prefix when missing, starts its server
+#   scripts/wine-session.sh stop  [PREFIX_DIR]   stops that server (and only that one)
+#   scripts/wine-session.sh env   [PREFIX_DIR]   prints the exports that point wine at it:
+#                                                eval "$(scripts/wine-session.sh env)"
+# PREFIX_DIR defaults to build-windows/wine. The server and wineboot start detached, with
+# standard input and output on /dev/null: wine's service processes inherit the first
+# Windows process's standard output, and ctest would wait forever for those pipes to close.
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+command=${1-}
+prefix=$(realpath -m "${2:-$root/build-windows/wine}")
+
+export WINEPREFIX=$prefix WINEARCH=win32 WINEDEBUG=-all
+unset DISPLAY WAYLAND_DISPLAY
+
+detached() { "$@" </dev/null >/dev/null 2>&1; }
+
+case $command in
+  start)
+    if [ ! -f "$prefix/system.reg" ]; then
+      mkdir -p "$prefix"
+      # No Mono or Gecko: nothing here needs .NET or HTML, and offering them would only wait.
+      WINEDLLOVERRIDES="mscoree,mshtml=" detached wineboot --init
+      detached wineserver --wait
+    fi
+    detached wineserver --persistent
+    detached wineboot ;;
+  stop)
+    detached wineserver --kill || true ;;
+  env)
+    printf 'export WINEPREFIX=%q WINEARCH=win32 WINEDEBUG=-all\nunset DISPLAY WAYLAND_DISPLAY\n' "$prefix" ;;
+  *)
+    echo "usage: $0 start|stop|env [PREFIX_DIR]" >&2; exit 2 ;;
+esac

@@ -1,0 +1,91 @@
+#include "soap/Utf8Text.h"
+
+#include <xercesc/util/OutOfMemoryException.hpp>
+#include <xercesc/util/PlatformUtils.hpp>
+#include <xercesc/util/XMLString.hpp>
+
+#include <cstdint>
+
+using namespace xercesc;
+
+namespace {
+
+constexpr XMLCh kHighFirst = 0xD800, kLowFirst = 0xDC00, kLowLast = 0xDFFF;
+
+bool isHigh(XMLCh c) { return c >= kHighFirst && c < kLowFirst; }
+bool isLow(XMLCh c) { return c >= kLowFirst && c <= kLowLast; }
+
+// U+FFFD, which the local code page's UTF-8 converter writes for a lone surrogate.
+char* writeReplacement(char* out)
+{
+    *out++ = static_cast<char>(0xEF);
+    *out++ = static_cast<char>(0xBF);
+    *out++ = static_cast<char>(0xBD);
+    return out;
+}
+
+} // namespace
+
+char* writeUtf8(const XMLCh* chars, XMLSize_t length, XMLCh& pendingHigh, char* out)
+{
+    for (XMLSize_t i = 0; i < length; ++i) {
+        // Runs of ASCII, by far the most common text, go four characters at a time.
+        if (!pendingHigh) {
+            for (; i + 4 <= length && (chars[i] | chars[i + 1] | chars[i + 2] | chars[i + 3]) < 0x80; i += 4) {
+                out[0] = static_cast<char>(chars[i]);
+                out[1] = static_cast<char>(chars[i + 1]);
+                out[2] = static_cast<char>(chars[i + 2]);
+                out[3] = static_cast<char>(chars[i + 3]);
+                out += 4;
+            }
+            if (i == length) break;
+        }
+        const XMLCh c = chars[i];
+        if (pendingHigh) {
+            if (isLow(c)) {
+                const uint32_t point = 0x10000 + ((uint32_t(pendingHigh) - kHighFirst) << 10) + (c - kLowFirst);
+                pendingHigh = 0;
+                *out++ = static_cast<char>(0xF0 | (point >> 18));
+                *out++ = static_cast<char>(0x80 | ((point >> 12) & 0x3F));
+                *out++ = static_cast<char>(0x80 | ((point >> 6) & 0x3F));
+                *out++ = static_cast<char>(0x80 | (point & 0x3F));
+                continue;
+            }
+            pendingHigh = 0;
+            out = writeReplacement(out);
+        }
+        if (c < 0x80) {
+            *out++ = static_cast<char>(c);
+        } else if (c < 0x800) {
+            *out++ = static_cast<char>(0xC0 | (c >> 6));
+            *out++ = static_cast<char>(0x80 | (c & 0x3F));
+        } else if (isHigh(c)) {
+            pendingHigh = c;
+        } else if (isLow(c)) {
+            out = writeReplacement(out);
+        } else {
+            *out++ = static_cast<char>(0xE0 | (c >> 12));
+            *out++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            *out++ = static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+char* endUtf8(XMLCh& pendingHigh, char* out)
+{
+    if (!pendingHigh) return out;
+    pendingHigh = 0;
+    return writeReplacement(out);
+}
+
+char* transcodeToUtf8(const XMLCh* text)
+{
+    if (!text) return nullptr;
+    const XMLSize_t length = XMLString::stringLen(text);
+    if (length > (static_cast<XMLSize_t>(-1) - 1) / 3) throw OutOfMemoryException();
+    auto* utf8 = static_cast<char*>(XMLPlatformUtils::fgMemoryManager->allocate(3 * length + 1));
+    XMLCh pendingHigh = 0;
+    *endUtf8(pendingHigh, writeUtf8(text, length, pendingHigh, utf8)) = 0;
+    return utf8;
+}

@@ -1,0 +1,124 @@
+#!/usr/bin/env python3
+"""Runs a command beside an HTTPS server of its own on 127.0.0.1.
+
+    https_echo_server.py [--windows-paths] -- COMMAND [ARG...]
+
+For each run it makes a fresh self-signed certificate (EC P-256) for 127.0.0.1 with openssl,
+serves HTTPS on an ephemeral port of 127.0.0.1 with it, and runs COMMAND with
+
+    VAVEZOVA_TEST_HTTPS_URL            https://127.0.0.1:<port>
+    VAVEZOVA_TEST_HTTPS_CA_FILE        that certificate (PEM): a client trusting it accepts the server
+    VAVEZOVA_TEST_HTTPS_OTHER_CA_FILE  a certificate that did not sign the server's (PEM)
+    VAVEZOVA_TEST_HTTPS_NO_TLS_URL     https://127.0.0.1:<port> of the same echo in plain HTTP,
+                                       where every TLS handshake fails
+
+then stops the server and exits with COMMAND's status. Every request is answered 200 with
+its own body (Content-Type text/xml), over HTTP/1.0. The certificate names 127.0.0.1 as an
+IP address and as a DNS name: libcurl's Schannel back end matches DNS names only.
+--windows-paths gives the files as wine sees them (the Z: drive that every prefix maps to /),
+for a COMMAND that runs under wine. Nothing is added to any trust store.
+"""
+import http.server
+import os
+import ssl
+import subprocess
+import sys
+import tempfile
+import threading
+
+
+def make_certificate(folder, name):
+    cert = os.path.join(folder, name + ".pem")
+    key = os.path.join(folder, name + ".key")
+    subprocess.run(
+        ["openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
+         "-nodes", "-days", "2", "-keyout", key, "-out", cert, "-subj", "/CN=127.0.0.1",
+         "-addext", "subjectAltName=IP:127.0.0.1,DNS:127.0.0.1"],
+        check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    return cert, key
+
+
+class EchoHandler(http.server.BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.0"
+
+    def echo(self):
+        length = int(self.headers.get("Content-Length") or 0)
+        body = self.rfile.read(length) if length > 0 else b""
+        self.send_response(200)
+        self.send_header("Content-Type", "text/xml")
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
+
+    do_POST = echo
+    do_GET = echo
+
+    def log_message(self, *args):
+        pass
+
+
+class EchoServer(http.server.ThreadingHTTPServer):
+    """The echo on an ephemeral port of 127.0.0.1, in TLS when given an SSL context."""
+    daemon_threads = True
+
+    def __init__(self, context=None):
+        super().__init__(("127.0.0.1", 0), EchoHandler)
+        self.context = context
+
+    # An https URL in either case: on the plain server, one whose TLS handshake fails.
+    def url(self):
+        return "https://127.0.0.1:%d" % self.server_address[1]
+
+    # The handshake runs on the connection's own thread, so that a client that stalls or
+    # refuses the certificate holds up nobody else.
+    def finish_request(self, request, client_address):
+        if self.context:
+            try:
+                request = self.context.wrap_socket(request, server_side=True)
+            except (ssl.SSLError, OSError):
+                return
+        super().finish_request(request, client_address)
+
+    def handle_error(self, request, client_address):
+        pass
+
+    def __enter__(self):
+        # A short poll interval, because shutdown() waits for the loop to look again.
+        threading.Thread(target=self.serve_forever, args=(0.02,), daemon=True).start()
+        return self
+
+    def __exit__(self, *exc):
+        self.shutdown()
+        self.server_close()
+
+
+def main(argv):
+    windows_paths = False
+    while argv and argv[0] != "--":
+        if argv[0] != "--windows-paths":
+            sys.exit(__doc__)
+        windows_paths = True
+        argv = argv[1:]
+    command = argv[1:]
+    if not command:
+        sys.exit(__doc__)
+
+    def as_seen(path):
+        return "Z:" + path.replace("/", "\\") if windows_paths else path
+
+    with tempfile.TemporaryDirectory(prefix="vavezova-https-") as folder:
+        cert, key = make_certificate(folder, "server")
+        other, _ = make_certificate(folder, "other")
+        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        context.load_cert_chain(cert, key)
+        with EchoServer(context) as https, EchoServer() as plain:
+            env = dict(os.environ,
+                       VAVEZOVA_TEST_HTTPS_URL=https.url(),
+                       VAVEZOVA_TEST_HTTPS_CA_FILE=as_seen(cert),
+                       VAVEZOVA_TEST_HTTPS_OTHER_CA_FILE=as_seen(other),
+                       VAVEZOVA_TEST_HTTPS_NO_TLS_URL=plain.url())
+            return subprocess.run(command, env=env).returncode
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))

@@ -1,0 +1,177 @@
+// A host program of vavezova.dll, built as a Windows host builds one: against the DLL's
+// import library and public headers (and the host stand-in's DLL), with nothing of the
+// library's insides. It shows what only the DLL can: an exception crossing from the DLL
+// into the host, the code page of the texts a host receives, and requests through
+// libcurl.dll, which the program finds on WINEPATH, to the loopback server process.
+#include "support/LoopbackServerProcess.h"
+#include "support/RecordingListener.h"
+
+#include <vavezova/QVHttpRequestManager.h>
+#include <vavezova/QVSerDesSoapData.h>
+#include <vavezova/QVTimedWait.h>
+
+#include <qkhost/ObjectText.h>
+#include <qkhost/QKObject.h>
+#include <qkhost/VAZAVUtil.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+using test_support::LoopbackServerProcess;
+using test_support::RecordingListener;
+
+namespace {
+
+const int kWaitMs = 20000;
+
+// Takes the process's whole address space in blocks of 1 MB, then gives back spareBlocks
+// of them, so that no larger block can be had until it is destroyed.
+class AddressSpaceHog {
+public:
+    explicit AddressSpaceHog(std::size_t spareBlocks)
+    {
+        mBlocks.reserve(8192);  // more than a 32-bit process can hold
+        while (mBlocks.size() < mBlocks.capacity()) {
+            void* block = std::malloc(kBlock);
+            if (!block) break;
+            mBlocks.push_back(block);
+        }
+        for (std::size_t i = 0; i < spareBlocks && !mBlocks.empty(); ++i) {
+            std::free(mBlocks.back());
+            mBlocks.pop_back();
+        }
+    }
+    ~AddressSpaceHog()
+    {
+        for (void* block : mBlocks) std::free(block);
+    }
+    AddressSpaceHog(const AddressSpaceHog&) = delete;
+    AddressSpaceHog& operator=(const AddressSpaceHog&) = delete;
+
+    std::size_t megabytes() const { return mBlocks.size(); }
+
+private:
+    static const std::size_t kBlock = 1 << 20;
+    std::vector<void*> mBlocks;
+};
+
+std::string decoded(const std::string& payload)
+{
+    QVSerDesSoapData serdes;
+    const std::unique_ptr<QKObject> tree(serdes.deserializeData(payload.c_str(), false));
+    return renderObjectText(tree.get());
+}
+
+}  // namespace
+
+// The parser passes on an exception that is not the XML library's own (here: out of
+// memory, with the address space taken), and it must reach the host's catch across the
+// DLL boundary: that needs one shared libgcc in both modules.
+TEST(DllHost, OutOfMemoryInTheParserReachesTheHostsCatch)
+{
+    const std::string text = "<string>" + std::string(64u << 20, 'a') + "</string>";
+    QVSerDesSoapData serdes;
+    bool caught = false;
+    testing::internal::CaptureStderr();
+    {
+        AddressSpaceHog hog(8);
+        ASSERT_GT(hog.megabytes(), 1000u);
+        try {
+            std::unique_ptr<QKObject> tree(serdes.deserializeData(text.c_str(), false));
+        } catch (...) {
+            caught = true;
+        }
+    }
+    const std::string diagnostics = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(caught);
+    EXPECT_NE(diagnostics.find("A fatal error occurred while parsing\n"), std::string::npos) << diagnostics;
+    // The library still works afterwards.
+    EXPECT_EQ(decoded("<string>after</string>"), "string \"after\"\n");
+}
+
+// Texts reach the host in the ANSI code page (pinned to 1252 for the tests): a character
+// the page has is its byte, one it lacks a '?'. A payload inside an envelope keeps every
+// character up to that point.
+TEST(DllHost, TextsArriveInTheAnsiCodePage)
+{
+    EXPECT_EQ(decoded("<string>caf\xc3\xa9 \xe6\x9d\xb1</string>"), "string \"caf\xe9 ?\"\n");
+
+    const std::string envelope =
+        "<soapenv:Envelope><soapenv:Body><ns1:getCity><getCityReturn>"
+        "&lt;list&gt;&lt;string&gt;Z\xc3\xbcrich \xe2\x80\x93 \xe6\x9d\xb1\xe4\xba\xac&lt;/string&gt;&lt;/list&gt;"
+        "</getCityReturn></ns1:getCity></soapenv:Body></soapenv:Envelope>";
+    QVSerDesSoapData serdes;
+    const std::unique_ptr<QKObject> tree(serdes.deserializeSoapData(envelope.c_str(), false));
+    EXPECT_EQ(renderObjectText(tree.get()), "list 1\n  string \"Z\xfcrich \x96 ??\"\n");
+}
+
+// The host message callback is a variable of the host stand-in's DLL, which the host sets
+// and vavezova.dll reads: both must see the one variable.
+TEST(DllHost, ATimedWaitReportsThroughTheHostDllsCallback)
+{
+    static std::string reported;
+    VAZAVUtil::mShowMsgCallBack = [](const char* group, int number, QKListString* args) {
+        reported = std::string(group) + " " + std::to_string(number) + (args ? " args" : "");
+    };
+    QVTimedWait wait;
+    EXPECT_EQ(wait.wait(0), 0);
+    VAZAVUtil::mShowMsgCallBack = nullptr;
+    EXPECT_EQ(reported, "KTRVNH 50");
+}
+
+class DllRequestTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(server.available()) << "no loopback server process"; }
+
+    LoopbackServerProcess server;
+};
+
+TEST_F(DllRequestTest, ResponsesArriveThroughLibcurlDll)
+{
+    const std::string body = "<soapenv:Envelope>" + std::string(3000, 'x') + "</soapenv:Envelope>";
+    const struct {
+        const char* name;
+        std::string url;
+        bool null;
+    } cases[] = {
+        {"echo", server.url("echo"), false},
+        {"pieces", server.url("pieces/5/20"), false},
+        {"server error", server.url("status/500"), false},
+        {"no body", server.url("nobody"), true},
+        {"refused", "http://127.0.0.1:1/", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingListener listener;
+        QVHttpRequestManager manager(c.url.c_str(), &listener);
+        manager.sendRequest(7, body.c_str());
+        ASSERT_TRUE(listener.waitForCount(1, kWaitMs));
+        const test_support::Delivery delivery = listener.deliveries().at(0);
+        EXPECT_EQ(delivery.id, 7);
+        EXPECT_EQ(delivery.null, c.null);
+        if (!c.null) {
+            EXPECT_EQ(delivery.text, body);
+        }
+    }
+    const std::vector<test_support::RecordedRequest> requests = server.requests();
+    ASSERT_EQ(requests.size(), 4u);
+    EXPECT_EQ(requests[0].requestLine.substr(0, 5), "POST ");
+    EXPECT_EQ(requests[0].requestLine.substr(requests[0].requestLine.size() - 9), " HTTP/1.0");
+    EXPECT_EQ(requests[0].header("SOAPAction"), "\"\"");
+    EXPECT_EQ(requests[0].body, body);
+}
+
+TEST_F(DllRequestTest, InterruptEndsAHeldTransferWithoutDelivery)
+{
+    RecordingListener listener;
+    QVHttpRequestManager manager(server.url("hold").c_str(), &listener);
+    manager.sendRequest(3, "<held/>");
+    ASSERT_TRUE(server.waitForRequests(1, kWaitMs));
+    manager.interrupt(3);
+    EXPECT_TRUE(server.waitForHangUps(1, kWaitMs));
+    EXPECT_EQ(listener.count(), 0u);
+}
