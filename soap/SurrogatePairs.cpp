@@ -41,9 +41,13 @@ Reference readReference(const char* p)
 
 // The first "&#" at or after from, found by its '#': the '&' of other references is
 // everywhere in a payload carried in an envelope ("&lt;"), the '#' is rare in any text.
-const char* findReferenceStart(const char* from)
+// end is the text's terminating NUL, so that each search reads only what lies before it.
+const char* findReferenceStart(const char* from, const char* end)
 {
-    for (const char* hash = std::strchr(from, '#'); hash; hash = std::strchr(hash + 1, '#'))
+    const auto nextHash = [end](const char* at) {
+        return static_cast<const char*>(std::memchr(at, '#', static_cast<size_t>(end - at)));
+    };
+    for (const char* hash = nextHash(from); hash; hash = nextHash(hash + 1))
         if (hash > from && hash[-1] == '&') return hash - 1;
     return nullptr;
 }
@@ -125,7 +129,8 @@ const char* joinSurrogatePairReferences(const char* text, std::string& copy)
     if (!text) return text;
     LiteralSections literal(text);
     const char* copied = nullptr;  // the text before it is in copy; null until a pair is found
-    for (const char* p = findReferenceStart(text); p; p = findReferenceStart(p)) {
+    const char* const end = text + std::strlen(text);
+    for (const char* p = findReferenceStart(text, end); p; p = findReferenceStart(p, end)) {
         const SurrogatePair pair = readSurrogatePair(p);
         if (!pair.end) {
             ++p;
@@ -137,7 +142,7 @@ const char* joinSurrogatePairReferences(const char* text, std::string& copy)
         }
         if (!copied) {
             copy.clear();
-            copy.reserve(std::strlen(text));
+            copy.reserve(static_cast<size_t>(end - text));
             copied = text;
         }
         copy.append(copied, p);
