@@ -180,8 +180,8 @@ void CBase64Coder::Buffer::zeroFrom(uint32_t from) {
 }
 
 CBase64Coder::~CBase64Coder() {
-    delete[] m_plain.data;
-    delete[] m_encoded.data;
+    delete[] mPlain.data;
+    delete[] mEncoded.data;
 }
 
 void CBase64Coder::EncodeString(const char* text) {
@@ -196,20 +196,20 @@ void CBase64Coder::Encode(const unsigned char* data, uint32_t size) {
     const uint64_t needed = uint64_t{size} * 2;
     if (needed > std::numeric_limits<uint32_t>::max()) throw std::bad_alloc();
     ReserveEncoded(static_cast<uint32_t>(needed));
-    const unsigned char* in = m_plain.data;
-    char* out = reinterpret_cast<char*>(m_encoded.data);
+    const unsigned char* in = mPlain.data;
+    char* out = reinterpret_cast<char*>(mEncoded.data);
     uint32_t done = 0;
     for (; size - done >= 3; done += 3) {
         Base64Group group{{in[done], in[done + 1], in[done + 2], 0}, 3};
-        EncodeGroup(group, out + m_encoded.size);
-        m_encoded.size += 4;
+        EncodeGroup(group, out + mEncoded.size);
+        mEncoded.size += 4;
     }
     if (done < size) {
         const uint32_t left = size - done;
         const unsigned char second = left > 1 ? in[done + 1] : 0;
         Base64Group group{{in[done], second, 0, 0}, static_cast<unsigned char>(left)};
-        EncodeGroup(group, out + m_encoded.size);
-        m_encoded.size += 4;
+        EncodeGroup(group, out + mEncoded.size);
+        mEncoded.size += 4;
     }
 }
 
@@ -219,49 +219,49 @@ void CBase64Coder::DecodeString(const char* text) {
 }
 
 void CBase64Coder::Decode(const char* text, uint32_t length) {
-    m_encoded.grow(length);
-    m_plain.grow(length);
+    mEncoded.grow(length);
+    mPlain.grow(length);
     const Filtered done =
-        filterAndDecode(reinterpret_cast<const unsigned char*>(text), length, m_encoded.data, m_plain.data);
-    m_encoded.size = done.kept;
-    m_encoded.zeroFrom(done.kept);
-    m_plain.size = done.decoded;
+        filterAndDecode(reinterpret_cast<const unsigned char*>(text), length, mEncoded.data, mPlain.data);
+    mEncoded.size = done.kept;
+    mEncoded.zeroFrom(done.kept);
+    mPlain.size = done.decoded;
     // Also clears what the last group wrote past the data.
-    m_plain.zeroFrom(done.decoded);
+    mPlain.zeroFrom(done.decoded);
 }
 
-const unsigned char* CBase64Coder::GetPlainData() const { return m_plain.data; }
+const unsigned char* CBase64Coder::GetPlainData() const { return mPlain.data; }
 const char* CBase64Coder::GetEncodedText() const {
-    return reinterpret_cast<const char*>(m_encoded.data);
+    return reinterpret_cast<const char*>(mEncoded.data);
 }
-uint32_t CBase64Coder::GetPlainSize() const { return m_plain.size; }
-uint32_t CBase64Coder::GetEncodedSize() const { return m_encoded.size; }
+uint32_t CBase64Coder::GetPlainSize() const { return mPlain.size; }
+uint32_t CBase64Coder::GetEncodedSize() const { return mEncoded.size; }
 
 void CBase64Coder::ReserveEncoded(uint32_t n) {
-    m_encoded.grow(n);
-    m_encoded.zeroFrom(0);
-    m_encoded.size = 0;
+    mEncoded.grow(n);
+    mEncoded.zeroFrom(0);
+    mEncoded.size = 0;
 }
 
 void CBase64Coder::ReservePlain(uint32_t n) {
-    m_plain.grow(n);
-    m_plain.zeroFrom(0);
-    m_plain.size = 0;
+    mPlain.grow(n);
+    mPlain.zeroFrom(0);
+    mPlain.size = 0;
 }
 
 void CBase64Coder::LoadEncoded(const char* text, uint32_t length) {
     // Same result as zeroing the whole buffer first, without writing the kept part twice.
-    m_encoded.grow(length);
-    m_encoded.size =
-        filterAndDecode(reinterpret_cast<const unsigned char*>(text), length, m_encoded.data, nullptr).kept;
-    m_encoded.zeroFrom(m_encoded.size);
+    mEncoded.grow(length);
+    mEncoded.size =
+        filterAndDecode(reinterpret_cast<const unsigned char*>(text), length, mEncoded.data, nullptr).kept;
+    mEncoded.zeroFrom(mEncoded.size);
 }
 
 void CBase64Coder::LoadPlain(const unsigned char* data, uint32_t size) {
-    m_plain.grow(size);
-    if (size) std::memmove(m_plain.data, data, size);
-    m_plain.size = size;
-    m_plain.zeroFrom(size);
+    mPlain.grow(size);
+    if (size) std::memmove(mPlain.data, data, size);
+    mPlain.size = size;
+    mPlain.zeroFrom(size);
 }
 
 void CBase64Coder::EncodeGroup(const Base64Group& group, char* out) const {

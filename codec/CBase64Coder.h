@@ -82,6 +82,6 @@ private:
         void zeroFrom(uint32_t from);
     };
 
-    Buffer m_plain;
-    Buffer m_encoded;
+    Buffer mPlain;
+    Buffer mEncoded;
 };

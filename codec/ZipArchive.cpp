@@ -148,19 +148,19 @@ int walkTo(ZipArchive& zip, int64_t index, WalkPoint& point) {
 // zlib's raw inflate stream, ended when it goes out of scope.
 class RawInflater {
 public:
-    RawInflater() { std::memset(&m_stream, 0, sizeof m_stream); }
+    RawInflater() { std::memset(&mStream, 0, sizeof mStream); }
     ~RawInflater() {
-        if (m_started) inflateEnd(&m_stream);
+        if (mStarted) inflateEnd(&mStream);
     }
     RawInflater(const RawInflater&) = delete;
     RawInflater& operator=(const RawInflater&) = delete;
 
-    bool start() { return m_started = inflateInit2(&m_stream, -MAX_WBITS) == Z_OK; }
-    z_stream& stream() { return m_stream; }
+    bool start() { return mStarted = inflateInit2(&mStream, -MAX_WBITS) == Z_OK; }
+    z_stream& stream() { return mStream; }
 
 private:
-    z_stream m_stream;
-    bool m_started = false;
+    z_stream mStream;
+    bool mStarted = false;
 };
 
 // Reads one entry into out (room for `capacity` bytes) and returns the result code;

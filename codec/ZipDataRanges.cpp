@@ -7,13 +7,13 @@ bool ZipDataRanges::claim(uint64_t start, uint64_t length, int64_t entry) {
     const uint64_t end = start + length;
     // The claims do not overlap one another, so only the last one that starts at or before
     // `start` and the first one after it can reach into the new range.
-    const auto after = m_claims.upper_bound(start);
-    if (after != m_claims.end() && after->first < end) return false;
-    if (after != m_claims.begin()) {
+    const auto after = mClaims.upper_bound(start);
+    if (after != mClaims.end() && after->first < end) return false;
+    if (after != mClaims.begin()) {
         const auto before = std::prev(after);
         if (before->second.end > start)
             return before->first == start && before->second.end == end && before->second.entry == entry;
     }
-    m_claims.emplace_hint(after, start, Claim{end, entry});
+    mClaims.emplace_hint(after, start, Claim{end, entry});
     return true;
 }

@@ -22,5 +22,5 @@ private:
         uint64_t end;
         int64_t entry;
     };
-    std::map<uint64_t, Claim> m_claims;  // by start; the ranges never overlap
+    std::map<uint64_t, Claim> mClaims;  // by start; the ranges never overlap
 };
