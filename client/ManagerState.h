@@ -13,7 +13,8 @@
 // another thread sends a request.
 struct QVHttpRequestManager::State {
     State(std::string managerAddress, QVResponseListener* listener)
-        : table(std::make_shared<RequestTable>(listener)), mAddress(std::move(managerAddress))
+        : table(std::make_shared<RequestTable>(listener)),
+          mAddress(std::move(managerAddress))
     {
     }
 

@@ -7,8 +7,8 @@
 
 #include <cstdlib>
 
-QVHttpRequestWorker::QVHttpRequestWorker(std::shared_ptr<RequestTable> table, int id,
-                                         const char* text, const std::string& address)
+QVHttpRequestWorker::QVHttpRequestWorker(std::shared_ptr<RequestTable> table, int id, const char* text,
+                                         const std::string& address)
     : mTable(std::move(table)),
       mRequestId(id),
       mMutex(nullptr),

@@ -64,10 +64,7 @@ struct QVTimedWait::Slot {
 
 QVTimedWait::QVTimedWait() : mSlot(new Slot) {}
 
-QVTimedWait::QVTimedWait(const QVTimedWait& other) : mSlot(new Slot)
-{
-    mSlot->current = other.mSlot->take();
-}
+QVTimedWait::QVTimedWait(const QVTimedWait& other) : mSlot(new Slot) { mSlot->current = other.mSlot->take(); }
 
 QVTimedWait& QVTimedWait::operator=(const QVTimedWait& other)
 {

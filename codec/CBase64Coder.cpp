@@ -14,7 +14,8 @@ constexpr uint32_t kGrowStep = 4096;
 
 // Character code to 6-bit value, kPadMark for "=", kOtherMark for anything else. The top
 // bit of the code is ignored, so 0xD1 decodes like "Q".
-constexpr std::array<unsigned char, 256> makeDecodingTable() {
+constexpr std::array<unsigned char, 256> makeDecodingTable()
+{
     std::array<unsigned char, 256> table{};
     for (auto& entry : table) entry = kOtherMark;
     for (unsigned value = 0; value < 64; ++value) {
@@ -29,7 +30,8 @@ constexpr auto kDecode = makeDecodingTable();
 // The same values pre-shifted into their place of a 24-bit group, so that four lookups
 // OR-ed together give the group's three bytes; a mark sets bit 31 instead.
 constexpr uint32_t kNotAValue = 0x80000000u;
-constexpr std::array<uint32_t, 256> makeShiftedTable(unsigned shift) {
+constexpr std::array<uint32_t, 256> makeShiftedTable(unsigned shift)
+{
     std::array<uint32_t, 256> table{};
     for (unsigned c = 0; c < 256; ++c)
         table[c] = kDecode[c] < 64 ? uint32_t{kDecode[c]} << shift : kNotAValue;
@@ -43,23 +45,26 @@ constexpr auto kPlace3 = makeShiftedTable(0);
 constexpr bool isSkipped(unsigned char c) { return (c >= 7 && c <= 13) || c == 32; }
 
 // True when some byte of the word is below 33, the only place a skipped character can be.
-inline bool mayHoldSkipped(uint64_t word) {
+inline bool mayHoldSkipped(uint64_t word)
+{
     constexpr uint64_t kOnes = 0x0101010101010101ull;
     return ((word - kOnes * 33) & ~word & (kOnes * 0x80)) != 0;
 }
 
-void joinValues(unsigned char* bytes, const unsigned char* values) {
+void joinValues(unsigned char* bytes, const unsigned char* values)
+{
     bytes[0] = static_cast<unsigned char>((values[0] << 2) | ((values[1] >> 4) & 0x03));
     bytes[1] = static_cast<unsigned char>((values[1] << 4) | ((values[2] >> 2) & 0x0F));
     bytes[2] = static_cast<unsigned char>((values[2] << 6) | (values[3] & 0x3F));
 }
 
 // Writes the eight bytes of word at out, most significant first.
-inline void storeBigEndian(unsigned char* out, uint64_t word) {
+inline void storeBigEndian(unsigned char* out, uint64_t word)
+{
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
     word = __builtin_bswap64(word);
 #elif !defined(__BYTE_ORDER__) || __BYTE_ORDER__ != __ORDER_BIG_ENDIAN__
-#error "unknown byte order"
+#  error "unknown byte order"
 #endif
     std::memcpy(out, &word, 8);
 }
@@ -67,7 +72,8 @@ inline void storeBigEndian(unsigned char* out, uint64_t word) {
 // Decodes one group of four characters to out (three bytes written); returns the bytes it
 // carries. "=" in the third and fourth place counts as 0, elsewhere a mark joins as it is;
 // only the characters other than "=" carry.
-unsigned decodeGroupOfFour(const unsigned char* in, unsigned char* out) {
+unsigned decodeGroupOfFour(const unsigned char* in, unsigned char* out)
+{
     const uint32_t bits = kPlace0[in[0]] | kPlace1[in[1]] | kPlace2[in[2]] | kPlace3[in[3]];
     if (bits < kNotAValue) {
         out[0] = static_cast<unsigned char>(bits >> 16);
@@ -88,7 +94,8 @@ unsigned decodeGroupOfFour(const unsigned char* in, unsigned char* out) {
 
 // One to three characters left over: missing places and every "=" count as 0. Returns
 // the bytes they carry.
-unsigned decodeLastGroup(const unsigned char* in, unsigned count, unsigned char* out) {
+unsigned decodeLastGroup(const unsigned char* in, unsigned count, unsigned char* out)
+{
     unsigned char values[4] = {0, 0, 0, 0};
     unsigned carried = 0;
     for (unsigned p = 0; p < count; ++p) {
@@ -109,8 +116,8 @@ struct Filtered {
 // decodes them in the same pass: the result is that of filtering everything first and
 // then decoding the kept text in groups of four. kept needs room for length bytes, out
 // for length bytes too (it writes up to two bytes past the decoded data).
-Filtered filterAndDecode(const unsigned char* text, uint32_t length, unsigned char* kept,
-                         unsigned char* out) {
+Filtered filterAndDecode(const unsigned char* text, uint32_t length, unsigned char* kept, unsigned char* out)
+{
     uint32_t k = 0;
     uint32_t size = 0;
     uint32_t i = 0;
@@ -127,10 +134,10 @@ Filtered filterAndDecode(const unsigned char* text, uint32_t length, unsigned ch
                     i += 8;
                     continue;
                 }
-                const uint64_t a = kPlace0[text[i]] | kPlace1[text[i + 1]] |
-                                   kPlace2[text[i + 2]] | kPlace3[text[i + 3]];
-                const uint64_t b = kPlace0[text[i + 4]] | kPlace1[text[i + 5]] |
-                                   kPlace2[text[i + 6]] | kPlace3[text[i + 7]];
+                const uint64_t a =
+                    kPlace0[text[i]] | kPlace1[text[i + 1]] | kPlace2[text[i + 2]] | kPlace3[text[i + 3]];
+                const uint64_t b =
+                    kPlace0[text[i + 4]] | kPlace1[text[i + 5]] | kPlace2[text[i + 6]] | kPlace3[text[i + 7]];
                 if ((a | b) < kNotAValue) {
                     std::memcpy(kept + k, &word, 8);
                     storeBigEndian(out + size, a << 40 | b << 16);
@@ -150,20 +157,23 @@ Filtered filterAndDecode(const unsigned char* text, uint32_t length, unsigned ch
     return {k, size};
 }
 
-uint32_t checkedCount(size_t n) {
+uint32_t checkedCount(size_t n)
+{
     if (n > std::numeric_limits<uint32_t>::max()) throw std::bad_alloc();
     return static_cast<uint32_t>(n);
 }
 
 }  // namespace
 
-std::optional<uint32_t> base64BufferCapacity(uint64_t needed) {
+std::optional<uint32_t> base64BufferCapacity(uint64_t needed)
+{
     const uint64_t capacity = (needed / kGrowStep + 1) * kGrowStep;
     if (capacity > std::numeric_limits<uint32_t>::max()) return std::nullopt;
     return static_cast<uint32_t>(capacity);
 }
 
-void CBase64Coder::Buffer::grow(uint32_t n) {
+void CBase64Coder::Buffer::grow(uint32_t n)
+{
     if (capacity >= n) return;
     delete[] data;
     data = nullptr;
@@ -175,21 +185,25 @@ void CBase64Coder::Buffer::grow(uint32_t n) {
     capacity = *newCapacity;
 }
 
-void CBase64Coder::Buffer::zeroFrom(uint32_t from) {
+void CBase64Coder::Buffer::zeroFrom(uint32_t from)
+{
     if (data) std::memset(data + from, 0, capacity - from);
 }
 
-CBase64Coder::~CBase64Coder() {
+CBase64Coder::~CBase64Coder()
+{
     delete[] mPlain.data;
     delete[] mEncoded.data;
 }
 
-void CBase64Coder::EncodeString(const char* text) {
+void CBase64Coder::EncodeString(const char* text)
+{
     if (!text) return;
     Encode(reinterpret_cast<const unsigned char*>(text), checkedCount(std::strlen(text)));
 }
 
-void CBase64Coder::Encode(const unsigned char* data, uint32_t size) {
+void CBase64Coder::Encode(const unsigned char* data, uint32_t size)
+{
     LoadPlain(data, size);
     // Twice the input is room enough for 4 characters per 3 bytes and the final NUL;
     // computed in 64 bits, so a size above 2 GiB fails instead of wrapping.
@@ -213,12 +227,14 @@ void CBase64Coder::Encode(const unsigned char* data, uint32_t size) {
     }
 }
 
-void CBase64Coder::DecodeString(const char* text) {
+void CBase64Coder::DecodeString(const char* text)
+{
     if (!text) return;
     Decode(text, checkedCount(std::strlen(text)));
 }
 
-void CBase64Coder::Decode(const char* text, uint32_t length) {
+void CBase64Coder::Decode(const char* text, uint32_t length)
+{
     mEncoded.grow(length);
     mPlain.grow(length);
     const Filtered done =
@@ -231,25 +247,26 @@ void CBase64Coder::Decode(const char* text, uint32_t length) {
 }
 
 const unsigned char* CBase64Coder::GetPlainData() const { return mPlain.data; }
-const char* CBase64Coder::GetEncodedText() const {
-    return reinterpret_cast<const char*>(mEncoded.data);
-}
+const char* CBase64Coder::GetEncodedText() const { return reinterpret_cast<const char*>(mEncoded.data); }
 uint32_t CBase64Coder::GetPlainSize() const { return mPlain.size; }
 uint32_t CBase64Coder::GetEncodedSize() const { return mEncoded.size; }
 
-void CBase64Coder::ReserveEncoded(uint32_t n) {
+void CBase64Coder::ReserveEncoded(uint32_t n)
+{
     mEncoded.grow(n);
     mEncoded.zeroFrom(0);
     mEncoded.size = 0;
 }
 
-void CBase64Coder::ReservePlain(uint32_t n) {
+void CBase64Coder::ReservePlain(uint32_t n)
+{
     mPlain.grow(n);
     mPlain.zeroFrom(0);
     mPlain.size = 0;
 }
 
-void CBase64Coder::LoadEncoded(const char* text, uint32_t length) {
+void CBase64Coder::LoadEncoded(const char* text, uint32_t length)
+{
     // Same result as zeroing the whole buffer first, without writing the kept part twice.
     mEncoded.grow(length);
     mEncoded.size =
@@ -257,14 +274,16 @@ void CBase64Coder::LoadEncoded(const char* text, uint32_t length) {
     mEncoded.zeroFrom(mEncoded.size);
 }
 
-void CBase64Coder::LoadPlain(const unsigned char* data, uint32_t size) {
+void CBase64Coder::LoadPlain(const unsigned char* data, uint32_t size)
+{
     mPlain.grow(size);
     if (size) std::memmove(mPlain.data, data, size);
     mPlain.size = size;
     mPlain.zeroFrom(size);
 }
 
-void CBase64Coder::EncodeGroup(const Base64Group& group, char* out) const {
+void CBase64Coder::EncodeGroup(const Base64Group& group, char* out) const
+{
     unsigned char values[4];
     SplitGroup(values, group.value);
     for (int p = 0; p < 4; ++p) out[p] = kAlphabet[values[p]];
@@ -272,18 +291,21 @@ void CBase64Coder::EncodeGroup(const Base64Group& group, char* out) const {
     if (group.count <= 2) out[3] = '=';
 }
 
-void CBase64Coder::DecodeGroup(const Base64Group& group, unsigned char* out) const {
+void CBase64Coder::DecodeGroup(const Base64Group& group, unsigned char* out) const
+{
     JoinGroup(out, group.value);
 }
 
-void CBase64Coder::SplitGroup(unsigned char* values, const unsigned char* bytes) const {
+void CBase64Coder::SplitGroup(unsigned char* values, const unsigned char* bytes) const
+{
     values[0] = static_cast<unsigned char>(bytes[0] >> 2);
     values[1] = static_cast<unsigned char>(((bytes[0] << 4) | (bytes[1] >> 4)) & 0x3F);
     values[2] = static_cast<unsigned char>(((bytes[1] << 2) | (bytes[2] >> 6)) & 0x3F);
     values[3] = static_cast<unsigned char>(bytes[2] & 0x3F);
 }
 
-void CBase64Coder::JoinGroup(unsigned char* bytes, const unsigned char* values) const {
+void CBase64Coder::JoinGroup(unsigned char* bytes, const unsigned char* values) const
+{
     joinValues(bytes, values);
 }
 

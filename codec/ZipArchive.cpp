@@ -39,7 +39,8 @@ struct CentralRecord {
     uint16_t commentLength = 0;
     uint32_t localHeaderOffset = 0;
 
-    uint64_t recordSize() const {
+    uint64_t recordSize() const
+    {
         return kCentralFixedSize + uint64_t{nameLength} + extraLength + commentLength;
     }
 };
@@ -60,18 +61,20 @@ struct ZipArchive {
     uint32_t entryCount = 0;
     uint32_t bytesBefore = 0;
     uint32_t centralOffset = 0;
-    WalkPoint current;    // the positioned entry; number -1 when none
-    WalkPoint lastRead;   // the last record read, where the next walk may continue
+    WalkPoint current;   // the positioned entry; number -1 when none
+    WalkPoint lastRead;  // the last record read, where the next walk may continue
     uint64_t outputBudget = 0;
     uint64_t outputSoFar = 0;
     ZipDataRanges extracted;  // the data each extracted entry has read
 
-    bool within(uint64_t position, uint64_t length) const {
+    bool within(uint64_t position, uint64_t length) const
+    {
         return position <= size && length <= size - position;
     }
 
     // Little-endian integer; bytes past the end of the data count as zero.
-    uint32_t readLE(uint64_t position, unsigned width) const {
+    uint32_t readLE(uint64_t position, unsigned width) const
+    {
         uint32_t value = 0;
         for (unsigned i = 0; i < width; ++i)
             if (position + i < size) value |= uint32_t{bytes[position + i]} << (8 * i);
@@ -88,12 +91,14 @@ struct OpenHandles {
     std::unordered_set<const ZipArchive*> handles;
 };
 
-OpenHandles& openHandles() {
+OpenHandles& openHandles()
+{
     static OpenHandles registry;
     return registry;
 }
 
-bool isOpen(const ZipArchive* handle) {
+bool isOpen(const ZipArchive* handle)
+{
     OpenHandles& registry = openHandles();
     std::lock_guard<std::mutex> lock(registry.mutex);
     return registry.handles.count(handle) != 0;
@@ -101,7 +106,8 @@ bool isOpen(const ZipArchive* handle) {
 
 // Position of the end-of-central-directory signature nearest the end of the data, looking
 // no further back than kEndSearchLimit bytes; -1 when there is none.
-int64_t findEndRecord(const ZipArchive& zip) {
+int64_t findEndRecord(const ZipArchive& zip)
+{
     const uint32_t limit = std::min(zip.size, kEndSearchLimit);
     if (limit <= 4) return -1;
     const unsigned char* data = zip.bytes.get();
@@ -111,10 +117,10 @@ int64_t findEndRecord(const ZipArchive& zip) {
 }
 
 // Reads the central-directory record at `position` of the archive proper.
-int readRecord(const ZipArchive& zip, uint64_t position, CentralRecord& record) {
+int readRecord(const ZipArchive& zip, uint64_t position, CentralRecord& record)
+{
     const uint64_t at = uint64_t{zip.bytesBefore} + position;
-    if (!zip.within(at, kCentralFixedSize) || zip.readLE(at, 4) != kCentralSignature)
-        return kZipDamaged;
+    if (!zip.within(at, kCentralFixedSize) || zip.readLE(at, 4) != kCentralSignature) return kZipDamaged;
     record.method = static_cast<uint16_t>(zip.readLE(at + 10, 2));
     record.compressedSize = zip.readLE(at + 20, 4);
     record.uncompressedSize = zip.readLE(at + 24, 4);
@@ -127,7 +133,8 @@ int readRecord(const ZipArchive& zip, uint64_t position, CentralRecord& record) 
 
 // Walks to record number `index`, continuing from the last record read when that is not
 // past it, since the records before it read the same way every time.
-int walkTo(ZipArchive& zip, int64_t index, WalkPoint& point) {
+int walkTo(ZipArchive& zip, int64_t index, WalkPoint& point)
+{
     if (zip.lastRead.number >= 0 && zip.lastRead.number <= index) {
         point = zip.lastRead;
     } else {
@@ -149,7 +156,8 @@ int walkTo(ZipArchive& zip, int64_t index, WalkPoint& point) {
 class RawInflater {
 public:
     RawInflater() { std::memset(&mStream, 0, sizeof mStream); }
-    ~RawInflater() {
+    ~RawInflater()
+    {
         if (mStarted) inflateEnd(&mStream);
     }
     RawInflater(const RawInflater&) = delete;
@@ -171,8 +179,9 @@ private:
 // the end if a chunk was still owed, else an inflate error). Stops when the deflate stream
 // ends, when the entry's uncompressed size has been produced, or (stored) when its input
 // is used up.
-int readEntry(const ZipArchive& zip, const CentralRecord& record, uint64_t dataStart,
-              RawInflater* inflater, unsigned char* out, uint64_t capacity, uint64_t* produced) {
+int readEntry(const ZipArchive& zip, const CentralRecord& record, uint64_t dataStart, RawInflater* inflater,
+              unsigned char* out, uint64_t capacity, uint64_t* produced)
+{
     const uint64_t present = dataStart < zip.size ? zip.size - dataStart : 0;
     const auto readable = static_cast<uint32_t>(std::min<uint64_t>(record.compressedSize, present));
     uint64_t owed = record.compressedSize;
@@ -190,8 +199,7 @@ int readEntry(const ZipArchive& zip, const CentralRecord& record, uint64_t dataS
             owed -= std::min(owed, chunksRead * kInputChunk);
             handedOver = true;
         }
-        const auto space =
-            static_cast<uint32_t>(std::min<uint64_t>(uncompressedLeft, capacity - *produced));
+        const auto space = static_cast<uint32_t>(std::min<uint64_t>(uncompressedLeft, capacity - *produced));
         uint32_t made = 0;
         bool ended = false;
         if (inflater) {
@@ -223,7 +231,8 @@ int readEntry(const ZipArchive& zip, const CentralRecord& record, uint64_t dataS
 
 }  // namespace
 
-int zipOpenFromMemory(const unsigned char* bytes, uint32_t size, ZipArchive** handle) {
+int zipOpenFromMemory(const unsigned char* bytes, uint32_t size, ZipArchive** handle)
+{
     std::unique_ptr<ZipArchive> zip(new (std::nothrow) ZipArchive);
     if (!zip) return kZipNoMemory;
     zip->bytes.reset(new (std::nothrow) unsigned char[size ? size : 1]);
@@ -259,13 +268,15 @@ int zipOpenFromMemory(const unsigned char* bytes, uint32_t size, ZipArchive** ha
     return kZipOk;
 }
 
-int zipOpenFromBase64(const char* text, ZipArchive** handle) {
+int zipOpenFromBase64(const char* text, ZipArchive** handle)
+{
     CBase64Coder coder;
     coder.DecodeString(text);
     return zipOpenFromMemory(coder.GetPlainData(), coder.GetPlainSize(), handle);
 }
 
-int zipLocateEntry(ZipArchive* zip, int32_t* index) {
+int zipLocateEntry(ZipArchive* zip, int32_t* index)
+{
     if (!isOpen(zip)) return kZipBadHandle;
     if (*index == -1) {
         *index = static_cast<int32_t>(zip->entryCount);
@@ -278,13 +289,13 @@ int zipLocateEntry(ZipArchive* zip, int32_t* index) {
     const uint64_t nameAt = uint64_t{zip->bytesBefore} + point.position + kCentralFixedSize;
     if (!zip->within(nameAt, std::min<uint64_t>(kNameCheckedBytes, point.record.nameLength)))
         return kZipDamaged;
-    if (point.record.method != kStored && point.record.method != kDeflated)
-        return kZipUnsupported;
+    if (point.record.method != kStored && point.record.method != kDeflated) return kZipUnsupported;
     zip->current = point;
     return kZipOk;
 }
 
-int zipExtractCurrent(ZipArchive* zip, char** out) {
+int zipExtractCurrent(ZipArchive* zip, char** out)
+{
     if (!isOpen(zip) || zip->current.number < 0) return kZipBadHandle;
     const CentralRecord record = zip->current.record;
     const int64_t entry = zip->current.number;
@@ -300,8 +311,8 @@ int zipExtractCurrent(ZipArchive* zip, char** out) {
     if (deflated && !inflater.start()) return kZipNoMemory;
 
     const uint64_t present = dataStart < zip->size ? zip->size - dataStart : 0;
-    const uint64_t capacity = zipEntryCapacity(deflated, record.compressedSize,
-                                               record.uncompressedSize, present);
+    const uint64_t capacity =
+        zipEntryCapacity(deflated, record.compressedSize, record.uncompressedSize, present);
     if (zip->outputSoFar + capacity + 1 > zip->outputBudget) return kZipDamaged;
     try {
         const uint64_t readable = std::min<uint64_t>(record.compressedSize, present);
@@ -316,19 +327,21 @@ int zipExtractCurrent(ZipArchive* zip, char** out) {
     zip->outputSoFar += capacity + 1;
 
     uint64_t produced = 0;
-    const int rc = readEntry(*zip, record, dataStart, deflated ? &inflater : nullptr, buffer,
-                             capacity, &produced);
+    const int rc =
+        readEntry(*zip, record, dataStart, deflated ? &inflater : nullptr, buffer, capacity, &produced);
     std::memset(buffer + produced, 0, static_cast<size_t>(capacity + 1 - produced));
     return rc;
 }
 
-int zipCloseCurrent(ZipArchive* zip) {
+int zipCloseCurrent(ZipArchive* zip)
+{
     if (!isOpen(zip)) return kZipBadHandle;
     zip->current.number = -1;
     return kZipOk;
 }
 
-int zipClose(ZipArchive* zip) {
+int zipClose(ZipArchive* zip)
+{
     OpenHandles& registry = openHandles();
     {
         std::lock_guard<std::mutex> lock(registry.mutex);

@@ -2,7 +2,8 @@
 
 #include <iterator>
 
-bool ZipDataRanges::claim(uint64_t start, uint64_t length, int64_t entry) {
+bool ZipDataRanges::claim(uint64_t start, uint64_t length, int64_t entry)
+{
     if (length == 0) return true;
     const uint64_t end = start + length;
     // The claims do not overlap one another, so only the last one that starts at or before

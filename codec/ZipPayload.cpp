@@ -4,7 +4,8 @@
 
 #include <cstdlib>
 
-int extractZipPayload(const char* text, char** out) {
+int extractZipPayload(const char* text, char** out)
+{
     ZipArchive* zip = nullptr;
     if (zipOpenFromBase64(text, &zip) != kZipOk) return 0;
     int32_t count = -1;

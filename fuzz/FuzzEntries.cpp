@@ -15,17 +15,20 @@
 
 namespace {
 
-void require(bool condition) {
+void require(bool condition)
+{
     if (!condition) __builtin_trap();
 }
 
 // The bytes as a NUL-terminated text; an embedded NUL ends the text early, as it does for
 // every caller of the library.
-std::string textOf(const std::uint8_t* data, std::size_t size) {
+std::string textOf(const std::uint8_t* data, std::size_t size)
+{
     return std::string(reinterpret_cast<const char*>(data), size);
 }
 
-void renderAndDelete(QKObject* object) {
+void renderAndDelete(QKObject* object)
+{
     const std::unique_ptr<QKObject> owned(object);
     if (owned) {
         volatile std::size_t length = renderObjectText(owned.get()).size();
@@ -34,13 +37,15 @@ void renderAndDelete(QKObject* object) {
 }
 
 template <bool compressed>
-void soapEntry(const std::uint8_t* data, std::size_t size) {
+void soapEntry(const std::uint8_t* data, std::size_t size)
+{
     const std::string text = textOf(data, size);
     renderAndDelete(QVSerDesSoapData().deserializeSoapData(text.c_str(), compressed));
 }
 
 template <bool compressed>
-void dataEntry(const std::uint8_t* data, std::size_t size) {
+void dataEntry(const std::uint8_t* data, std::size_t size)
+{
     const std::string text = compressed ? base64Text(data, size) : textOf(data, size);
     renderAndDelete(QVSerDesSoapData().deserializeData(text.c_str(), compressed));
 }
@@ -48,7 +53,8 @@ void dataEntry(const std::uint8_t* data, std::size_t size) {
 // Decoding never yields more than three bytes per four characters; encoding gives four
 // characters per three bytes, rounded up, and decoding that text on the same coder (whose
 // buffers are then reused) gives the bytes back.
-void base64Entry(const std::uint8_t* data, std::size_t size) {
+void base64Entry(const std::uint8_t* data, std::size_t size)
+{
     const auto length = static_cast<std::uint32_t>(size);
     CBase64Coder coder;
     coder.Decode(reinterpret_cast<const char*>(data), length);
@@ -56,14 +62,14 @@ void base64Entry(const std::uint8_t* data, std::size_t size) {
 
     coder.Encode(data, length);
     require(coder.GetEncodedSize() == (length + 2) / 3 * 4);
-    const std::string text(coder.GetEncodedSize() == 0 ? "" : coder.GetEncodedText(),
-                           coder.GetEncodedSize());
+    const std::string text(coder.GetEncodedSize() == 0 ? "" : coder.GetEncodedText(), coder.GetEncodedSize());
     coder.DecodeString(text.c_str());
     require(coder.GetPlainSize() == length);
     require(length == 0 || std::memcmp(coder.GetPlainData(), data, length) == 0);
 }
 
-void zipEntry(const std::uint8_t* data, std::size_t size) {
+void zipEntry(const std::uint8_t* data, std::size_t size)
+{
     const std::string text = base64Text(data, size);
     char* out = nullptr;
     extractZipPayload(text.c_str(), &out);
@@ -81,7 +87,8 @@ void zipEntry(const std::uint8_t* data, std::size_t size) {
 // of the rest as a payload; bit 0 for compressed payloads. With bits 0 and 1 the rest is
 // an archive, unless bit 2 says that the rest is its base64 text already. Seeds start with
 // '0' (response), '1' (compressed response), '2' (payload), '3' (archive) or '7' (base64).
-DifferentialForm differentialForm(std::uint8_t selector) {
+DifferentialForm differentialForm(std::uint8_t selector)
+{
     const bool payload = (selector & 2) != 0;
     const bool compressed = (selector & 1) != 0;
     return {payload ? DecodeRoute::Payload : DecodeRoute::Envelope, compressed,
@@ -92,13 +99,15 @@ namespace {
 
 // Both decoding paths must give the same tree and the same standard error; a difference
 // is described on standard error before the trap.
-void differentialEntry(const std::uint8_t* data, std::size_t size) {
+void differentialEntry(const std::uint8_t* data, std::size_t size)
+{
     if (size == 0) return;
     const DifferentialForm form = differentialForm(data[0]);
     const std::string text = form.archive ? base64Text(data + 1, size - 1) : textOf(data + 1, size - 1);
     const DecodeOutcome reference =
         decodeOutcome(DecodePath::DomReference, form.route, text.c_str(), form.compressed);
-    const DecodeOutcome outcome = decodeOutcome(DecodePath::Public, form.route, text.c_str(), form.compressed);
+    const DecodeOutcome outcome =
+        decodeOutcome(DecodePath::Public, form.route, text.c_str(), form.compressed);
     if (outcome != reference) {
         std::fprintf(stderr, "decoding paths differ\n--- DOM reference: %s--- public entry: %s",
                      describe(reference).c_str(), describe(outcome).c_str());
@@ -123,7 +132,8 @@ constexpr NamedEntry kEntries[] = {
 
 }  // namespace
 
-FuzzEntry fuzzEntry(const std::string& name) {
+FuzzEntry fuzzEntry(const std::string& name)
+{
     for (const NamedEntry& e : kEntries) {
         if (name == e.name) return e.entry;
     }

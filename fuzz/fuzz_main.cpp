@@ -6,12 +6,14 @@
 
 // The fuzzer plays a host that keeps Xerces-C initialised itself, so that a decoding call
 // does not bring the platform up and down around each parse (about twenty times faster).
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
     xercesc::XMLPlatformUtils::Initialize();
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
     static const FuzzEntry entry = fuzzEntry(FUZZ_TARGET);
     entry(data, size);
     return 0;

@@ -18,7 +18,7 @@ enum class WaitResult {
     Signalled,  // thread ended, mutex now owned, or one semaphore count taken
     Abandoned,  // mutex now owned, but its former owner thread ended while holding it
     TimedOut,
-    Failed,     // null or unusable handle
+    Failed,  // null or unusable handle
 };
 
 // Waits on a thread, mutex or semaphore for up to milliseconds; -1 waits without limit.

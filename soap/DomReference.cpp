@@ -24,7 +24,7 @@ struct FreeDeleter {
     void operator()(char* buffer) const { std::free(buffer); }
 };
 
-} // namespace
+}  // namespace
 
 // Reaches the DOM deserializers, which are private members of QVSerDesSoapData.
 class DomReferenceDecoder {

@@ -6,4 +6,4 @@ class QKObject;
 namespace domReference {
 QKObject* deserializeSoapData(const char* text, bool compressed);
 QKObject* deserializeData(const char* text, bool compressed);
-}
+}  // namespace domReference

@@ -28,15 +28,16 @@ public:
     void endElement(const xercesc::XMLElementDecl& elemDecl, const unsigned int uriId, const bool isRoot,
                     const XMLCh* const prefixName) override;
     void endEntityReference(const xercesc::XMLEntityDecl& entDecl) override;
-    void ignorableWhitespace(const XMLCh* const chars, const XMLSize_t length, const bool cdataSection) override;
+    void ignorableWhitespace(const XMLCh* const chars, const XMLSize_t length,
+                             const bool cdataSection) override;
     void resetDocument() override {}
     void startDocument() override {}
     void startElement(const xercesc::XMLElementDecl& elemDecl, const unsigned int uriId,
                       const XMLCh* const prefixName, const xercesc::RefVectorOf<xercesc::XMLAttr>& attrList,
                       const XMLSize_t attrCount, const bool isEmpty, const bool isRoot) override;
     void startEntityReference(const xercesc::XMLEntityDecl& entDecl) override;
-    void XMLDecl(const XMLCh* const versionStr, const XMLCh* const encodingStr, const XMLCh* const standaloneStr,
-                 const XMLCh* const actualEncodingStr) override;
+    void XMLDecl(const XMLCh* const versionStr, const XMLCh* const encodingStr,
+                 const XMLCh* const standaloneStr, const XMLCh* const actualEncodingStr) override;
 
 private:
     size_t mElementDepth = 0;  // open elements; text outside the document element is dropped

@@ -9,7 +9,11 @@
 
 using namespace xercesc;
 
-EnvelopeReader::EnvelopeReader(bool compressed, size_t textLength) : mCompressed(compressed), mTexts(LocalTextStack::Code::Utf8, textLength) {}
+EnvelopeReader::EnvelopeReader(bool compressed, size_t textLength)
+    : mCompressed(compressed),
+      mTexts(LocalTextStack::Code::Utf8, textLength)
+{
+}
 
 void EnvelopeReader::elementStarted(const XMLCh* name, const RefVectorOf<XMLAttr>&, XMLSize_t)
 {

@@ -37,7 +37,7 @@ private:
     const bool mCompressed;
     LocalTextStack mTexts;
     Level mLevel = Level::Outside;
-    size_t mSkipped = 0;                 // open elements inside one off the path
+    size_t mSkipped = 0;                  // open elements inside one off the path
     const XMLCh* mCarrierName = nullptr;  // what the open response's carrying elements' names contain
     enum class TextState { None, Open, Closed } mText = TextState::None;
     LocalTextStack::Mark mMark = 0;

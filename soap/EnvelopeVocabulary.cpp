@@ -16,4 +16,4 @@ const XMLCh* carrierNameFor(const XMLCh* responseName)
     return nullptr;
 }
 
-} // namespace envelope
+}  // namespace envelope

@@ -18,4 +18,4 @@ const XMLCh* carrierNameFor(const XMLCh* responseName);
 // True when name holds part as a contiguous run.
 bool nameContains(const XMLCh* name, const XMLCh* part);
 
-} // namespace envelope
+}  // namespace envelope

@@ -28,7 +28,7 @@ QKObject* parseWith(XmlEventParser& parser, const char* text, const XMLCh* encod
     return handler.finish();
 }
 
-} // namespace
+}  // namespace
 
 QKObject* decodePayloadEvents(const char* text, bool compressed, bool plainTextIsUtf8)
 {

@@ -62,7 +62,8 @@ QKString* treeAttributeValue(const char* name, const char* value)
 
 void mapLibraryChildName(const QKString& parentName, QKTreeNode& child)
 {
-    if (parentName.compareNoCase("Library Model", false) == 0 || parentName.compareNoCase("Library", false) == 0)
+    if (parentName.compareNoCase("Library Model", false) == 0
+        || parentName.compareNoCase("Library", false) == 0)
         child.setName(fileSystemName(child.getName()->getChar()).c_str());
 }
 

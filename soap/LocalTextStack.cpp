@@ -14,9 +14,9 @@ namespace {
 // True when XMLString::transcode writes UTF-8 as writeUtf8 does, lone surrogates included.
 bool localCodePageIsUtf8()
 {
-    static const XMLCh probe[] = {'a', 0x7F, 0x80, 0xE9, 0x7FF, 0x800, 0x20AC, 0xFFFD, 0xFFFF,
+    static const XMLCh probe[] = {'a',    0x7F,   0x80,   0xE9,   0x7FF,  0x800,  0x20AC, 0xFFFD, 0xFFFF,
                                   0xD800, 0xDC00, 0xDBFF, 0xDFFF, 0xD83D, 0xDE00,  // pairs
-                                  0xDC00, 'b', 0xD800, 'c', 0xD800, 0xD800, 0xDC00, 0xD800, 0};
+                                  0xDC00, 'b',    0xD800, 'c',    0xD800, 0xD800, 0xDC00, 0xD800, 0};
     char* local = XMLString::transcode(probe);
     char expected[4 * (sizeof probe / sizeof probe[0])];
     XMLCh pendingHigh = 0;
@@ -27,7 +27,7 @@ bool localCodePageIsUtf8()
     return same;
 }
 
-} // namespace
+}  // namespace
 
 LocalTextStack::LocalTextStack(Code code, size_t capacityHint)
     : mUtf8(code == Code::Utf8 || localCodePageIsUtf8())

@@ -50,8 +50,8 @@ private:
     std::unique_ptr<char[]> mBytes;  // per text: a byte that is 0 for a null text, the bytes, a NUL
     size_t mSize = 0;
     size_t mCapacity = 0;
-    XMLCh mPendingHigh = 0;             // UTF-8: a high surrogate waiting for its low one
-    std::unique_ptr<XMLCh[]> mUtf16;    // elsewhere: the open text as it came
+    XMLCh mPendingHigh = 0;           // UTF-8: a high surrogate waiting for its low one
+    std::unique_ptr<XMLCh[]> mUtf16;  // elsewhere: the open text as it came
     size_t mUtf16Size = 0;
     size_t mUtf16Capacity = 0;
 };

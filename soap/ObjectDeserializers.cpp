@@ -44,8 +44,10 @@ QKObject* QVSerDesSoapData::deserializeObject(void* node, int depth)
 QKList* QVSerDesSoapData::deserializeList(void* node, int depth)
 {
     auto list = newPayloadList();
-    for (DOMNode* child = firstElementChild(static_cast<DOMNode*>(node)); child; child = nextElementSibling(child))
-        handOver(deserializeObject(child, depth + payload::kListItemDepthStep), [&](QKObject* item) { list->add(item); });
+    for (DOMNode* child = firstElementChild(static_cast<DOMNode*>(node)); child;
+         child = nextElementSibling(child))
+        handOver(deserializeObject(child, depth + payload::kListItemDepthStep),
+                 [&](QKObject* item) { list->add(item); });
     return list.release();
 }
 
@@ -59,15 +61,16 @@ QKHashTableStr* QVSerDesSoapData::deserializeMap(void* node, int depth)
 {
     auto map = newPayloadMap();
     std::unique_ptr<QKString> key;
-    for (DOMNode* child = firstElementChild(static_cast<DOMNode*>(node)); child; child = nextElementSibling(child)) {
+    for (DOMNode* child = firstElementChild(static_cast<DOMNode*>(node)); child;
+         child = nextElementSibling(child)) {
         if (isElementNamed(child, payload::kName)) {
             TranscodedText text(getNodeTextValue(child));
             key = std::make_unique<QKString>(text.orEmpty());
         } else if (isElementNamed(child, payload::kValue) && key) {
             // A value before any name has no key to go under and is not decoded.
             DOMNode* first = firstElementChild(child);
-            std::unique_ptr<QKObject> object(first ? deserializeObject(first, depth + payload::kMapValueDepthStep)
-                                                   : nullptr);
+            std::unique_ptr<QKObject> object(
+                first ? deserializeObject(first, depth + payload::kMapValueDepthStep) : nullptr);
             TranscodedText text(object ? nullptr : getNodeTextValue(child));
             insertMapValue(*map, *key, std::move(object), text.get());
         }

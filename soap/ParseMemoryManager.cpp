@@ -13,7 +13,7 @@ namespace {
 // The link in front of a block, kept to the strictest fundamental alignment.
 constexpr std::size_t kLinkSpace = alignof(std::max_align_t);
 
-} // namespace
+}  // namespace
 
 ParseMemoryManager::~ParseMemoryManager()
 {

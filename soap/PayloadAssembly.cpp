@@ -13,9 +13,15 @@
 
 std::unique_ptr<QKListOb> newPayloadList() { return std::make_unique<QKListOb>(true, false, false); }
 
-std::unique_ptr<QKHashTableStr> newPayloadMap() { return std::make_unique<QKHashTableStr>(true, true, false, 10); }
+std::unique_ptr<QKHashTableStr> newPayloadMap()
+{
+    return std::make_unique<QKHashTableStr>(true, true, false, 10);
+}
 
-std::unique_ptr<QKTreeNodeWrap> newPayloadTree() { return std::make_unique<QKTreeNodeWrap>("", nullptr, true); }
+std::unique_ptr<QKTreeNodeWrap> newPayloadTree()
+{
+    return std::make_unique<QKTreeNodeWrap>("", nullptr, true);
+}
 
 QKString* newPayloadString(const char* text) { return new QKString(text ? text : ""); }
 
@@ -26,7 +32,8 @@ void insertMapValue(QKHashTableStr& map, QKString& key, std::unique_ptr<QKObject
     handOver(object.release(), [&](QKObject* value) { map.insertKey(&key, value); });
 }
 
-void addTreeAttribute(QKTreeNodeWrap& node, QKHashTableStr*& attributeMap, const char* name, const char* value)
+void addTreeAttribute(QKTreeNodeWrap& node, QKHashTableStr*& attributeMap, const char* name,
+                      const char* value)
 {
     if (std::strcmp(name, "name") == 0) {
         node.setName(value);

@@ -30,7 +30,8 @@ void insertMapValue(QKHashTableStr& map, QKString& key, std::unique_ptr<QKObject
 
 // One attribute of a tree element: "name" names the node, every other one goes into the
 // attribute map, which is made (and wrapped by the node) at the first such attribute.
-void addTreeAttribute(QKTreeNodeWrap& node, QKHashTableStr*& attributeMap, const char* name, const char* value);
+void addTreeAttribute(QKTreeNodeWrap& node, QKHashTableStr*& attributeMap, const char* name,
+                      const char* value);
 
 // Appends child to node, applying the library-name rule for children.
 void addTreeChild(QKTreeNodeWrap& node, std::unique_ptr<QKTreeNode> child);

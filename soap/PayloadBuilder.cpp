@@ -31,7 +31,7 @@ int32_t attributeNumber(const RefVectorOf<XMLAttr>& attributes, XMLSize_t count,
 
 const char* orEmpty(const char* text) { return text ? text : ""; }
 
-} // namespace
+}  // namespace
 
 PayloadBuilder::PayloadBuilder() { mFrames.reserve(32); }
 
@@ -120,7 +120,8 @@ void PayloadBuilder::startTree(const RefVectorOf<XMLAttr>& attributes, XMLSize_t
     mFrames.back().object = std::move(tree);
 }
 
-void PayloadBuilder::elementStarted(const XMLCh* name, const RefVectorOf<XMLAttr>& attributes, XMLSize_t count)
+void PayloadBuilder::elementStarted(const XMLCh* name, const RefVectorOf<XMLAttr>& attributes,
+                                    XMLSize_t count)
 {
     if (mSkipped) {
         ++mSkipped;
@@ -155,7 +156,8 @@ void PayloadBuilder::elementStarted(const XMLCh* name, const RefVectorOf<XMLAttr
                 skipElement();
             return;
         case payload::Kind::Tree:
-            if (XMLString::equals(name, payload::kTree) && depth + payload::kTreeChildDepthStep <= payload::kMaxDepth)
+            if (XMLString::equals(name, payload::kTree)
+                && depth + payload::kTreeChildDepthStep <= payload::kMaxDepth)
                 startObject(name, attributes, count, depth + payload::kTreeChildDepthStep);
             else if (XMLString::equals(name, payload::kObject))
                 push(Role::TreeObject, depth, false);
@@ -176,7 +178,8 @@ void PayloadBuilder::elementStarted(const XMLCh* name, const RefVectorOf<XMLAttr
         // Only the first element child is read.
         if (top.tookElementChild) break;
         top.tookElementChild = true;
-        const int step = top.role == Role::MapValue ? payload::kMapValueDepthStep : payload::kTreeObjectDepthStep;
+        const int step =
+            top.role == Role::MapValue ? payload::kMapValueDepthStep : payload::kTreeObjectDepthStep;
         if (!startObject(name, attributes, count, depth + step)) skipElement();
         return;
     }
@@ -191,7 +194,8 @@ void PayloadBuilder::elementStarted(const XMLCh* name, const RefVectorOf<XMLAttr
         return;
     case Role::CellList:
         // Items of another kind, or too deep, give no string and are passed over.
-        if (!XMLString::equals(name, payload::kString) || depth + payload::kTableCellItemDepthStep > payload::kMaxDepth)
+        if (!XMLString::equals(name, payload::kString)
+            || depth + payload::kTableCellItemDepthStep > payload::kMaxDepth)
             break;
         push(Role::CellString, depth, true);
         return;
@@ -243,9 +247,12 @@ void PayloadBuilder::endFrame()
         break;
     }
     case Role::MapValue:
-        insertMapValue(static_cast<QKHashTableStr&>(*below().object), *mKeys.back(), std::move(top.object), text);
+        insertMapValue(static_cast<QKHashTableStr&>(*below().object), *mKeys.back(), std::move(top.object),
+                       text);
         break;
-    case Role::TreeObject: static_cast<QKTreeNodeWrap&>(*below().object).setObject(top.object.release()); break;
+    case Role::TreeObject:
+        static_cast<QKTreeNodeWrap&>(*below().object).setObject(top.object.release());
+        break;
     case Role::Row: break;
     case Role::Column: {
         // The text child decides; without one, the last list's items make the cell.

@@ -39,13 +39,13 @@ private:
         payload::Kind kind = payload::Kind::None;  // of an Object frame
         bool wantsText = false;
         TextState text = TextState::None;
-        bool tookElementChild = false;    // MapValue, TreeObject: the first element child came
-        bool hasListCell = false;         // Column
-        int depth;                        // the payload depth of the object that the frame belongs to
-        int32_t number = 0;               // Row, Column: their number; table Object: its "cols"
+        bool tookElementChild = false;  // MapValue, TreeObject: the first element child came
+        bool hasListCell = false;       // Column
+        int depth;                      // the payload depth of the object that the frame belongs to
+        int32_t number = 0;             // Row, Column: their number; table Object: its "cols"
         LocalTextStack::Mark mark = 0;
-        std::unique_ptr<QKObject> object; // the object being built; MapValue, TreeObject: the nested one
-        std::string cell;                 // CellList: the joined items; Column: the last list's text
+        std::unique_ptr<QKObject> object;  // the object being built; MapValue, TreeObject: the nested one
+        std::string cell;                  // CellList: the joined items; Column: the last list's text
         Frame(Role r, int d) : role(r), depth(d) {}
     };
 

@@ -34,4 +34,4 @@ int32_t readNumber(const XMLCh* p)
     return static_cast<int32_t>(std::min(-value, static_cast<int64_t>(std::numeric_limits<int32_t>::max())));
 }
 
-} // namespace payload
+}  // namespace payload

@@ -16,11 +16,11 @@ constexpr XMLCh kMap[] = u"map";
 constexpr XMLCh kTable[] = u"table";
 constexpr XMLCh kTree[] = u"tree";
 constexpr XMLCh kString[] = u"string";
-constexpr XMLCh kName[] = u"name";         // in a map: the key for the values after it
-constexpr XMLCh kValue[] = u"value";       // in a map: one entry's object or text
-constexpr XMLCh kObject[] = u"object";     // in a tree: the wrapped object
-constexpr XMLCh kRow[] = u"row";           // in a table
-constexpr XMLCh kColumn[] = u"column";     // in a row: one cell
+constexpr XMLCh kName[] = u"name";      // in a map: the key for the values after it
+constexpr XMLCh kValue[] = u"value";    // in a map: one entry's object or text
+constexpr XMLCh kObject[] = u"object";  // in a tree: the wrapped object
+constexpr XMLCh kRow[] = u"row";        // in a table
+constexpr XMLCh kColumn[] = u"column";  // in a row: one cell
 
 // Attribute names.
 constexpr XMLCh kNameAttribute[] = u"name";  // of a tree: its name
@@ -50,4 +50,4 @@ Kind kindOf(const XMLCh* elementName);
 // sign, digits), saturated to the 32-bit range; 0 for null or text without digits.
 int32_t readNumber(const XMLCh* text);
 
-} // namespace payload
+}  // namespace payload

@@ -25,7 +25,7 @@ public:
     }
 };
 
-} // namespace
+}  // namespace
 
 QVXmlStreamParser::QVXmlStreamParser()
 {

@@ -101,7 +101,8 @@ public:
         };
         static const Part kParts[] = {{"<!--", "-->"}, {"<![CDATA[", "]]>"}, {"<?", "?>"}};
         while (mNext < at) {
-            const char* open = static_cast<const char*>(std::memchr(mNext, '<', static_cast<size_t>(at - mNext)));
+            const char* open =
+                static_cast<const char*>(std::memchr(mNext, '<', static_cast<size_t>(at - mNext)));
             if (!open) break;
             const Part* part = std::find_if(std::begin(kParts), std::end(kParts), [open](const Part& p) {
                 return std::strncmp(open, p.opener, std::strlen(p.opener)) == 0;
@@ -122,7 +123,7 @@ private:
     const char* mNext;  // the text before it has been looked at
 };
 
-} // namespace
+}  // namespace
 
 const char* joinSurrogatePairReferences(const char* text, std::string& copy)
 {

@@ -36,10 +36,12 @@ QKTreeNode* QVSerDesSoapData::deserializeTree(void* node, int depth)
     for (DOMNode* child = firstElementChild(element); child; child = nextElementSibling(child)) {
         if (isElementNamed(child, payload::kTree)) {
             if (depth + payload::kTreeChildDepthStep > payload::kMaxDepth) continue;
-            addTreeChild(*tree, std::unique_ptr<QKTreeNode>(deserializeTree(child, depth + payload::kTreeChildDepthStep)));
+            addTreeChild(*tree, std::unique_ptr<QKTreeNode>(
+                                    deserializeTree(child, depth + payload::kTreeChildDepthStep)));
         } else if (isElementNamed(child, payload::kObject)) {
             DOMNode* first = firstElementChild(child);
-            tree->setObject(first ? deserializeObject(first, depth + payload::kTreeObjectDepthStep) : nullptr);
+            tree->setObject(first ? deserializeObject(first, depth + payload::kTreeObjectDepthStep)
+                                  : nullptr);
         }
     }
     return tree.release();
@@ -52,7 +54,8 @@ QVTableEx* QVSerDesSoapData::deserializeTable(void* node, int depth)
     auto table = newPayloadTable(attributeNumber(element, payload::kHeaderColsAttribute),
                                  attributeNumber(element, payload::kHeaderRowsAttribute));
     TableLibraryMarks marks;
-    for (DOMNode* rowElement = firstElementChild(element); rowElement; rowElement = nextElementSibling(rowElement)) {
+    for (DOMNode* rowElement = firstElementChild(element); rowElement;
+         rowElement = nextElementSibling(rowElement)) {
         if (!isElementNamed(rowElement, payload::kRow)) continue;
         const int32_t row = attributeNumber(rowElement, payload::kNumberAttribute);
         for (DOMNode* column = firstElementChild(rowElement); column; column = nextElementSibling(column)) {
@@ -68,7 +71,8 @@ QVTableEx* QVSerDesSoapData::deserializeTable(void* node, int depth)
                 if (!isElementNamed(list, payload::kList)) continue;
                 std::string cell;
                 for (DOMNode* item = firstElementChild(list); item; item = nextElementSibling(item)) {
-                    std::unique_ptr<QKObject> object(deserializeObject(item, depth + payload::kTableCellItemDepthStep));
+                    std::unique_ptr<QKObject> object(
+                        deserializeObject(item, depth + payload::kTableCellItemDepthStep));
                     if (const auto* string = dynamic_cast<const QKString*>(object.get()))
                         appendListCellItem(cell, string->getChar());
                 }

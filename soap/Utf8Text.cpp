@@ -24,14 +24,15 @@ char* writeReplacement(char* out)
     return out;
 }
 
-} // namespace
+}  // namespace
 
 char* writeUtf8(const XMLCh* chars, XMLSize_t length, XMLCh& pendingHigh, char* out)
 {
     for (XMLSize_t i = 0; i < length; ++i) {
         // Runs of ASCII, by far the most common text, go four characters at a time.
         if (!pendingHigh) {
-            for (; i + 4 <= length && (chars[i] | chars[i + 1] | chars[i + 2] | chars[i + 3]) < 0x80; i += 4) {
+            for (; i + 4 <= length && (chars[i] | chars[i + 1] | chars[i + 2] | chars[i + 3]) < 0x80;
+                 i += 4) {
                 out[0] = static_cast<char>(chars[i]);
                 out[1] = static_cast<char>(chars[i + 1]);
                 out[2] = static_cast<char>(chars[i + 2]);
@@ -43,7 +44,8 @@ char* writeUtf8(const XMLCh* chars, XMLSize_t length, XMLCh& pendingHigh, char* 
         const XMLCh c = chars[i];
         if (pendingHigh) {
             if (isLow(c)) {
-                const uint32_t point = 0x10000 + ((uint32_t(pendingHigh) - kHighFirst) << 10) + (c - kLowFirst);
+                const uint32_t point =
+                    0x10000 + ((uint32_t(pendingHigh) - kHighFirst) << 10) + (c - kLowFirst);
                 pendingHigh = 0;
                 *out++ = static_cast<char>(0xF0 | (point >> 18));
                 *out++ = static_cast<char>(0x80 | ((point >> 12) & 0x3F));

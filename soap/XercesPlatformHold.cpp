@@ -20,7 +20,7 @@ std::mutex& platformMutex()
     return mutex;
 }
 
-} // namespace
+}  // namespace
 
 XercesPlatformHold::XercesPlatformHold()
 {

@@ -25,9 +25,13 @@ struct DocumentTypeRefused {};
 // installed, the scanner reports every declaration here, before reading any subset.
 class NoDoctypeSAX2Reader : public SAX2XMLReaderImpl {
 public:
-    explicit NoDoctypeSAX2Reader(MemoryManager* memory) : SAX2XMLReaderImpl(memory, nullptr) { setDTDHandler(&mNoDtd); }
+    explicit NoDoctypeSAX2Reader(MemoryManager* memory) : SAX2XMLReaderImpl(memory, nullptr)
+    {
+        setDTDHandler(&mNoDtd);
+    }
 
-    void doctypeDecl(const DTDElementDecl&, const XMLCh* const, const XMLCh* const, const bool, const bool) override
+    void doctypeDecl(const DTDElementDecl&, const XMLCh* const, const XMLCh* const, const bool,
+                     const bool) override
     {
         throw DocumentTypeRefused();
     }
@@ -37,13 +41,15 @@ private:
     public:
         void notationDecl(const XMLCh* const, const XMLCh* const, const XMLCh* const) override {}
         void unparsedEntityDecl(const XMLCh* const, const XMLCh* const, const XMLCh* const,
-                                const XMLCh* const) override {}
+                                const XMLCh* const) override
+        {
+        }
         void resetDocType() override {}
     };
     NoDtdHandler mNoDtd;
 };
 
-} // namespace
+}  // namespace
 
 XmlEventParser::XmlEventParser()
 {

@@ -37,6 +37,6 @@ DecodeOutcome decodeOutcome(DecodePath path, DecodeRoute route, const char* text
 
 std::string describe(const DecodeOutcome& outcome)
 {
-    return std::string(outcome.null ? "null result" : "result") + ":\n" + outcome.tree
-        + "standard error (" + std::to_string(outcome.diagnostics.size()) + " bytes):\n" + outcome.diagnostics;
+    return std::string(outcome.null ? "null result" : "result") + ":\n" + outcome.tree + "standard error ("
+           + std::to_string(outcome.diagnostics.size()) + " bytes):\n" + outcome.diagnostics;
 }

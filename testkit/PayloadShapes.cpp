@@ -9,11 +9,16 @@ std::string escapedText(const std::string& text)
     std::string out;
     out.reserve(text.size() + text.size() / 4);
     for (char c : text) {
-        if (c == '<') out += "&lt;";
-        else if (c == '>') out += "&gt;";
-        else if (c == '&') out += "&amp;";
-        else if (c == '"') out += "&quot;";
-        else out += c;
+        if (c == '<')
+            out += "&lt;";
+        else if (c == '>')
+            out += "&gt;";
+        else if (c == '&')
+            out += "&amp;";
+        else if (c == '"')
+            out += "&quot;";
+        else
+            out += c;
     }
     return out;
 }
@@ -43,11 +48,12 @@ std::string envelopeWithCarrier(const std::string& carrierAttributes, const std:
 {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><soapenv:Envelope "
            "xmlns:soapenv=\"http://schemas.xmlsoap.org/soap/envelope/\"><soapenv:Body>"
-           "<ns1:getDataResponse xmlns:ns1=\"urn:bench\"><getDataReturn" + carrierAttributes + ">"
-        + escapedText(payload) + "</getDataReturn></ns1:getDataResponse></soapenv:Body></soapenv:Envelope>";
+           "<ns1:getDataResponse xmlns:ns1=\"urn:bench\"><getDataReturn"
+           + carrierAttributes + ">" + escapedText(payload)
+           + "</getDataReturn></ns1:getDataResponse></soapenv:Body></soapenv:Envelope>";
 }
 
-} // namespace
+}  // namespace
 
 std::string tablePayload(int rows, int cols)
 {
@@ -72,7 +78,7 @@ std::string listPayload(int count)
     std::string text = "<list>";
     for (int i = 0; i < count; ++i)
         text += "<string>list entry number " + std::to_string(i)
-            + " with some ordinary text, as services send it: Z\xc3\xbcrich</string>";
+                + " with some ordinary text, as services send it: Z\xc3\xbcrich</string>";
     text += "</list>";
     return text;
 }
@@ -83,12 +89,9 @@ std::string attributeHeavy(AttributeHost where, int count)
 {
     const std::string attributes = numberedAttributes(count);
     switch (where) {
-    case AttributeHost::String:
-        return "<string" + attributes + ">text</string>";
-    case AttributeHost::Tree:
-        return "<tree name=\"many\"" + attributes + "><tree name=\"child\"/></tree>";
-    case AttributeHost::Envelope:
-        break;
+    case AttributeHost::String: return "<string" + attributes + ">text</string>";
+    case AttributeHost::Tree: return "<tree name=\"many\"" + attributes + "><tree name=\"child\"/></tree>";
+    case AttributeHost::Envelope: break;
     }
     return envelopeWithCarrier(attributes, "<string>text</string>");
 }

@@ -7,14 +7,14 @@
 #include <unistd.h>
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define VAVEZOVA_TESTKIT_SANITIZED 1
+#  define VAVEZOVA_TESTKIT_SANITIZED 1
 #elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define VAVEZOVA_TESTKIT_SANITIZED 1
-#endif
+#  if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#    define VAVEZOVA_TESTKIT_SANITIZED 1
+#  endif
 #endif
 #ifdef VAVEZOVA_TESTKIT_SANITIZED
-#include <sanitizer/common_interface_defs.h>
+#  include <sanitizer/common_interface_defs.h>
 #endif
 
 namespace {
@@ -78,7 +78,7 @@ std::string takeSinkText(const CaptureFiles& f)
     return text;
 }
 
-} // namespace
+}  // namespace
 
 std::string captureStderr(const std::function<void()>& run)
 {

@@ -47,7 +47,10 @@ void forEachElementChild(const DOMNode* parent, Visit visit)
     }
 }
 
-bool named(const DOMNode* element, const XMLCh* name) { return XMLString::equals(element->getNodeName(), name); }
+bool named(const DOMNode* element, const XMLCh* name)
+{
+    return XMLString::equals(element->getNodeName(), name);
+}
 
 bool nameContains(const DOMNode* element, const XMLCh* part)
 {
@@ -60,7 +63,7 @@ bool hasLocalName(const DOMNode* element, std::u16string_view local)
     const std::u16string_view name(element->getNodeName());
     if (name == local) return true;
     return name.size() > local.size() && name.substr(name.size() - local.size()) == local
-        && name[name.size() - local.size() - 1] == u':';
+           && name[name.size() - local.size() - 1] == u':';
 }
 
 // True when a Body element (under any prefix) of the envelope holds a Fault element
@@ -86,12 +89,12 @@ bool findFault(const DOMElement& envelope, std::string& reason)
 // The carrying element that the library takes the payload from (the last one of every
 // response element of every soapenv:Body), and what the walk met on its way there.
 struct PayloadPath {
-    const DOMNode* otherBody = nullptr;     // a body element under another name, when no soapenv:Body
-    bool soapBody = false;                  // a soapenv:Body was found
-    const DOMNode* firstChild = nullptr;    // the first element in a soapenv:Body
-    const DOMNode* response = nullptr;      // the last response element
-    const XMLCh* carrierPart = nullptr;     // what the carrying element's name holds for it
-    const DOMNode* carrier = nullptr;       // the last carrying element
+    const DOMNode* otherBody = nullptr;   // a body element under another name, when no soapenv:Body
+    bool soapBody = false;                // a soapenv:Body was found
+    const DOMNode* firstChild = nullptr;  // the first element in a soapenv:Body
+    const DOMNode* response = nullptr;    // the last response element
+    const XMLCh* carrierPart = nullptr;   // what the carrying element's name holds for it
+    const DOMNode* carrier = nullptr;     // the last carrying element
 };
 
 PayloadPath findPayload(const DOMElement& envelope)
@@ -105,9 +108,9 @@ PayloadPath findPayload(const DOMElement& envelope)
         path.soapBody = true;
         forEachElementChild(body, [&](const DOMNode* response) {
             if (!path.firstChild) path.firstChild = response;
-            const XMLCh* carrierPart = nameContains(response, u"ns1:get") ? u"get"
-                : nameContains(response, u"ns1:initAPIResponse") ? u"initAPIReturn"
-                : nullptr;
+            const XMLCh* carrierPart = nameContains(response, u"ns1:get")               ? u"get"
+                                       : nameContains(response, u"ns1:initAPIResponse") ? u"initAPIReturn"
+                                                                                        : nullptr;
             if (!carrierPart) return;
             path.response = response;
             path.carrierPart = carrierPart;
@@ -132,7 +135,8 @@ std::string explainCarrierWithoutText(const DOMNode& carrier)
     std::string line = "the carrying element " + nameOf(&carrier) + " has no text";
     const auto* element = static_cast<const DOMElement*>(&carrier);
     if (const XMLCh* href = element->getAttribute(u"href"); href && *href) {
-        line += ": its value was sent by reference (href=\"" + oneLine(utf8(href)) + "\"), which is not followed";
+        line +=
+            ": its value was sent by reference (href=\"" + oneLine(utf8(href)) + "\"), which is not followed";
     }
     return line;
 }
@@ -147,17 +151,17 @@ std::string explainPath(const PayloadPath& path)
     if (!path.response) {
         return "no response element in soapenv:Body (an element whose name contains ns1:get or "
                "ns1:initAPIResponse)"
-            + (path.firstChild ? "; its first element is " + nameOf(path.firstChild) : std::string());
+               + (path.firstChild ? "; its first element is " + nameOf(path.firstChild) : std::string());
     }
     if (!path.carrier) {
         return "no carrying element in " + nameOf(path.response) + " (an element whose name contains "
-            + utf8(path.carrierPart) + ")";
+               + utf8(path.carrierPart) + ")";
     }
     if (!hasTextChild(path.carrier)) return explainCarrierWithoutText(*path.carrier);
     return "the payload in " + nameOf(path.carrier) + " decoded to nothing";
 }
 
-} // namespace
+}  // namespace
 
 std::string explainUndecodedResponse(const std::string& response)
 {

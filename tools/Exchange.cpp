@@ -52,10 +52,9 @@ private:
     std::string mBody;
 };
 
-} // namespace
+}  // namespace
 
-ExchangeResult exchange(const std::string& url, const std::string& text,
-                        std::optional<long> timeoutMs)
+ExchangeResult exchange(const std::string& url, const std::string& text, std::optional<long> timeoutMs)
 {
     // The waiter outlives the manager: a manager may be destroyed while its requests run,
     // but their listener must stay callable until each has delivered or been interrupted.

@@ -16,5 +16,4 @@ struct ExchangeResult {
 
 // Posts text to url and waits for its response; with timeoutMs set, interrupts the request
 // once that many milliseconds have passed without one.
-ExchangeResult exchange(const std::string& url, const std::string& text,
-                        std::optional<long> timeoutMs);
+ExchangeResult exchange(const std::string& url, const std::string& text, std::optional<long> timeoutMs);

@@ -21,7 +21,7 @@ std::optional<std::string> readAll(std::istream& in)
     return in.bad() ? std::nullopt : std::optional<std::string>(text.str());
 }
 
-} // namespace
+}  // namespace
 
 std::optional<std::string> readInput(const std::string& path, std::string& error)
 {

@@ -175,7 +175,8 @@ private:
     // A text of the tree as a JSON string, escaped by the JSON library.
     void text(std::string_view value)
     {
-        mOut += nlohmann::json(std::string(value)).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+        mOut +=
+            nlohmann::json(std::string(value)).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     }
 
     std::string& mOut;
@@ -183,7 +184,7 @@ private:
     bool mEmpty = true;  // nothing written yet in the innermost open container
 };
 
-} // namespace
+}  // namespace
 
 std::string objectToJson(const QKObject* object)
 {

@@ -43,7 +43,7 @@ private:
     {
         if (!mText.empty()) return;
         mText = utf8(e.getMessage()) + " (line " + std::to_string(e.getLineNumber()) + ", column "
-            + std::to_string(e.getColumnNumber()) + ")";
+                + std::to_string(e.getColumnNumber()) + ")";
     }
 
     std::string mText;
@@ -55,7 +55,7 @@ public:
     NoDoctypeDOMParser() { getScanner()->setDisallowDTD(true); }
 };
 
-} // namespace
+}  // namespace
 
 struct ResponseDocument::Parser {
     PlatformGuard platform;

@@ -64,9 +64,9 @@ void printObject(const QKObject* object, bool json)
 int decodeAndPrint(const std::string& text, const Options& options)
 {
     QVSerDesSoapData decoder;
-    const std::unique_ptr<QKObject> object(options.payload
-        ? decoder.deserializeData(text.c_str(), options.compressed)
-        : decoder.deserializeSoapData(text.c_str(), options.compressed));
+    const std::unique_ptr<QKObject> object(
+        options.payload ? decoder.deserializeData(text.c_str(), options.compressed)
+                        : decoder.deserializeSoapData(text.c_str(), options.compressed));
     if (!object) {
         return fail(NothingDecoded, options.payload ? "no object could be decoded from the payload"
                                                     : explainUndecodedResponse(text));
@@ -97,13 +97,9 @@ int postInput(const Options& options, std::string& body)
     }
     ExchangeResult result = exchange(options.url, request, options.timeoutMs);
     switch (result.outcome) {
-    case ExchangeResult::Received:
-        body = std::move(result.body);
-        return Success;
-    case ExchangeResult::NothingReceived:
-        return fail(NothingDecoded, "nothing received from " + options.url);
-    case ExchangeResult::TimedOut:
-        break;
+    case ExchangeResult::Received: body = std::move(result.body); return Success;
+    case ExchangeResult::NothingReceived: return fail(NothingDecoded, "nothing received from " + options.url);
+    case ExchangeResult::TimedOut: break;
     }
     return fail(NothingDecoded, "no response from " + options.url + " within "
                                     + std::to_string(*options.timeoutMs)
@@ -151,12 +147,13 @@ void addDecoding(CLI::App& command, Options& options)
 void addRequest(CLI::App& command, Options& options)
 {
     command.add_option("URL", options.url, "the service address (http://host:port/path)")->required();
-    command.add_option("--timeout-ms", options.timeoutMs,
-                       "interrupt the request when no response has come after this many ms")
+    command
+        .add_option("--timeout-ms", options.timeoutMs,
+                    "interrupt the request when no response has come after this many ms")
         ->check(CLI::PositiveNumber);
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {

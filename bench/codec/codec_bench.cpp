@@ -27,7 +27,8 @@ namespace {
 constexpr int kRuns = 7;
 
 // Best wall-clock time of `runs` calls, in seconds.
-double best(const std::function<void()>& run, int runs = kRuns) {
+double best(const std::function<void()>& run, int runs = kRuns)
+{
     double fastest = 1e30;
     for (int i = 0; i < runs; ++i) {
         const auto start = std::chrono::steady_clock::now();
@@ -41,7 +42,8 @@ double best(const std::function<void()>& run, int runs = kRuns) {
 double mbPerSecond(size_t bytes, double seconds) { return bytes / seconds / 1e6; }
 
 // A table payload as the service sends it, rows of mixed words and numbers.
-std::string makeXml(size_t bytes) {
+std::string makeXml(size_t bytes)
+{
     std::mt19937 rng(4);
     const char* words[] = {"Library", "Model", "alpha", "beta", "gamma", "delta", "value", "name"};
     std::string xml = "<table>";
@@ -58,7 +60,8 @@ std::string makeXml(size_t bytes) {
     return xml + "</table>";
 }
 
-std::string rawDeflate(const std::string& data) {
+std::string rawDeflate(const std::string& data)
+{
     z_stream s{};
     deflateInit2(&s, 6, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
     std::string out(deflateBound(&s, data.size()), '\0');
@@ -72,7 +75,8 @@ std::string rawDeflate(const std::string& data) {
     return out;
 }
 
-void put(std::string& s, uint32_t value, int width) {
+void put(std::string& s, uint32_t value, int width)
+{
     for (int i = 0; i < width; ++i) s += static_cast<char>(value >> (8 * i));
 }
 
@@ -82,7 +86,8 @@ struct Entry {
     std::string deflated;
 };
 
-Entry deflatedEntry(std::string plain) {
+Entry deflatedEntry(std::string plain)
+{
     std::string deflated = rawDeflate(plain);
     return {std::move(plain), std::move(deflated)};
 }
@@ -90,7 +95,8 @@ Entry deflatedEntry(std::string plain) {
 // An archive of the deflated entries as any zip tool lays them out, its central directory
 // written `copies` times over (so that copies of an entry's record all point at its one
 // data), behind `junk` bytes of other data.
-std::string makeZip(const std::vector<Entry>& entries, uint32_t copies = 1, size_t junk = 0) {
+std::string makeZip(const std::vector<Entry>& entries, uint32_t copies = 1, size_t junk = 0)
+{
     const std::string name = "payload.xml";
     auto header = [&](const Entry& entry, uint32_t localOffset, bool central) {
         const uint32_t crc = static_cast<uint32_t>(crc32(
@@ -98,11 +104,22 @@ std::string makeZip(const std::vector<Entry>& entries, uint32_t copies = 1, size
         std::string h;
         put(h, central ? 0x02014b50 : 0x04034b50, 4);
         if (central) put(h, 20, 2);
-        put(h, 20, 2); put(h, 0, 2); put(h, 8, 2); put(h, 0, 4); put(h, crc, 4);
+        put(h, 20, 2);
+        put(h, 0, 2);
+        put(h, 8, 2);
+        put(h, 0, 4);
+        put(h, crc, 4);
         put(h, static_cast<uint32_t>(entry.deflated.size()), 4);
         put(h, static_cast<uint32_t>(entry.plain.size()), 4);
-        put(h, static_cast<uint32_t>(name.size()), 2); put(h, 0, 2);
-        if (central) { put(h, 0, 2); put(h, 0, 2); put(h, 0, 2); put(h, 0, 4); put(h, localOffset, 4); }
+        put(h, static_cast<uint32_t>(name.size()), 2);
+        put(h, 0, 2);
+        if (central) {
+            put(h, 0, 2);
+            put(h, 0, 2);
+            put(h, 0, 2);
+            put(h, 0, 4);
+            put(h, localOffset, 4);
+        }
         return h + name;
     };
     std::string zip(junk, 'j');
@@ -116,12 +133,19 @@ std::string makeZip(const std::vector<Entry>& entries, uint32_t copies = 1, size
     const auto records = static_cast<uint32_t>(entries.size() * copies);
     zip.reserve(zip.size() + directory.size() * copies + 22);
     for (uint32_t i = 0; i < copies; ++i) zip += directory;
-    put(zip, 0x06054b50, 4); put(zip, 0, 2); put(zip, 0, 2); put(zip, records, 2); put(zip, records, 2);
-    put(zip, static_cast<uint32_t>(directory.size() * copies), 4); put(zip, directoryOffset, 4); put(zip, 0, 2);
+    put(zip, 0x06054b50, 4);
+    put(zip, 0, 2);
+    put(zip, 0, 2);
+    put(zip, records, 2);
+    put(zip, records, 2);
+    put(zip, static_cast<uint32_t>(directory.size() * copies), 4);
+    put(zip, directoryOffset, 4);
+    put(zip, 0, 2);
     return zip;
 }
 
-std::string mimeBase64(const std::string& bytes) {
+std::string mimeBase64(const std::string& bytes)
+{
     CBase64Coder coder;
     coder.Encode(reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<uint32_t>(bytes.size()));
     const std::string line(coder.GetEncodedText(), coder.GetEncodedSize());
@@ -131,16 +155,17 @@ std::string mimeBase64(const std::string& bytes) {
     return text;
 }
 
-void check(bool ok, const char* what) {
+void check(bool ok, const char* what)
+{
     if (!ok) {
         std::fprintf(stderr, "codec_bench: %s\n", what);
         std::exit(1);
     }
 }
 
-
 // Throughput rows on an entry of `megabytes` MB of XML.
-void throughput(size_t megabytes) {
+void throughput(size_t megabytes)
+{
     const std::string xml = makeXml(megabytes * 1000 * 1000);
     const std::string deflated = rawDeflate(xml);
     const std::string zip = makeZip({{xml, deflated}});
@@ -165,14 +190,17 @@ void throughput(size_t megabytes) {
         check(coder.GetPlainSize() == xml.size(), "base64 size");
     });
     CBase64Coder reused;
-    const double reusedTime = best([&] {
-        reused.Decode(xmlText.data(), static_cast<uint32_t>(xmlText.size()));
-    });
+    const double reusedTime =
+        best([&] { reused.Decode(xmlText.data(), static_cast<uint32_t>(xmlText.size())); });
     check(std::memcmp(reused.GetPlainData(), xml.data(), xml.size()) == 0, "base64 bytes");
-    std::printf("memcpy of the text (touched buffer)      %8.0f MB/s of text\n", mbPerSecond(xmlText.size(), memcpyTime));
-    std::printf("memcpy of the text (new buffer)          %8.0f MB/s of text\n", mbPerSecond(xmlText.size(), freshCopyTime));
-    std::printf("base64 decode, new coder                 %8.0f MB/s of output\n", mbPerSecond(xml.size(), freshTime));
-    std::printf("base64 decode, reused coder              %8.0f MB/s of output\n", mbPerSecond(xml.size(), reusedTime));
+    std::printf("memcpy of the text (touched buffer)      %8.0f MB/s of text\n",
+                mbPerSecond(xmlText.size(), memcpyTime));
+    std::printf("memcpy of the text (new buffer)          %8.0f MB/s of text\n",
+                mbPerSecond(xmlText.size(), freshCopyTime));
+    std::printf("base64 decode, new coder                 %8.0f MB/s of output\n",
+                mbPerSecond(xml.size(), freshTime));
+    std::printf("base64 decode, reused coder              %8.0f MB/s of output\n",
+                mbPerSecond(xml.size(), reusedTime));
 
     // Extraction floor: zlib's raw inflate of the entry into a new buffer of its size + 1.
     const double floorTime = best([&] {
@@ -192,7 +220,9 @@ void throughput(size_t megabytes) {
     const double extractTime = best([&] {
         ZipArchive* handle = nullptr;
         check(zipOpenFromMemory(reinterpret_cast<const unsigned char*>(zip.data()),
-                                static_cast<uint32_t>(zip.size()), &handle) == kZipOk, "open");
+                                static_cast<uint32_t>(zip.size()), &handle)
+                  == kZipOk,
+              "open");
         int32_t index = 0;
         check(zipLocateEntry(handle, &index) == kZipOk, "locate");
         char* out = nullptr;
@@ -206,20 +236,25 @@ void throughput(size_t megabytes) {
         check(out && std::memcmp(out, xml.data(), xml.size()) == 0, "extractZipPayload");
         std::free(out);
     });
-    std::printf("raw inflate into a new buffer (floor)    %8.0f MB/s of output\n", mbPerSecond(xml.size(), floorTime));
+    std::printf("raw inflate into a new buffer (floor)    %8.0f MB/s of output\n",
+                mbPerSecond(xml.size(), floorTime));
     std::printf("archive extraction, base64 excluded      %8.0f MB/s of output (%.2f of the floor)\n",
                 mbPerSecond(xml.size(), extractTime), floorTime / extractTime);
-    std::printf("extractZipPayload, base64 MIME included  %8.0f MB/s of output\n", mbPerSecond(xml.size(), payloadTime));
+    std::printf("extractZipPayload, base64 MIME included  %8.0f MB/s of output\n",
+                mbPerSecond(xml.size(), payloadTime));
 }
 
 // extractZipPayload of text, best of three, in seconds; `last` is what the last entry holds.
-double timeExtraction(const std::string& text, const std::string& last) {
-    return best([&] {
-        char* out = nullptr;
-        extractZipPayload(text.c_str(), &out);
-        check(out && last == out, "extraction result");
-        std::free(out);
-    }, 3);
+double timeExtraction(const std::string& text, const std::string& last)
+{
+    return best(
+        [&] {
+            char* out = nullptr;
+            extractZipPayload(text.c_str(), &out);
+            check(out && last == out, "extraction result");
+            std::free(out);
+        },
+        3);
 }
 
 // The overlapping-entry bomb: one deflated MiB of zeros behind up to 65,535 central records
@@ -227,19 +262,22 @@ double timeExtraction(const std::string& text, const std::string& last) {
 // with the text, whatever the records claim: the first entry is extracted, the second
 // overlaps it and ends the extraction. Beside it, as many entries of data of their own,
 // every one of them extracted.
-void bomb() {
+void bomb()
+{
     const std::vector<Entry> zeros = {deflatedEntry(std::string(1 << 20, '\0'))};
     for (const size_t junk : {size_t{0}, size_t{30} * 1000 * 1000}) {
         for (const uint32_t records : {16383u, 32767u, 65535u}) {
             const std::string text = mimeBase64(makeZip(zeros, records, junk));
             const double took = timeExtraction(text, "");
-            std::printf("bomb, %5u records, %2zu MB in front: %5.1f MB of text %8.3f s (%5.0f MB/s of text)\n",
-                        records, junk / 1000000, text.size() / 1e6, took, mbPerSecond(text.size(), took));
+            std::printf(
+                "bomb, %5u records, %2zu MB in front: %5.1f MB of text %8.3f s (%5.0f MB/s of text)\n",
+                records, junk / 1000000, text.size() / 1e6, took, mbPerSecond(text.size(), took));
         }
     }
     for (const uint32_t count : {16383u, 32767u, 65535u}) {
         std::vector<Entry> entries;
-        for (uint32_t i = 0; i < count; ++i) entries.push_back(deflatedEntry("<string>" + std::to_string(i) + "</string>"));
+        for (uint32_t i = 0; i < count; ++i)
+            entries.push_back(deflatedEntry("<string>" + std::to_string(i) + "</string>"));
         const std::string text = mimeBase64(makeZip(entries));
         const double took = timeExtraction(text, entries.back().plain);
         std::printf("%5u entries of their own:            %5.1f MB of text %8.3f s (%5.0f MB/s of text)\n",
@@ -249,7 +287,8 @@ void bomb() {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     const size_t megabytes = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 50;
     if (megabytes) throughput(megabytes);
     bomb();

@@ -22,8 +22,8 @@
 //    Xerces-C initialised.
 // 4. With --large: the 200 MB payload on the public entry, then on the DOM path, each
 //    reported as decoded (time, peak heap) or as failed.
-#include "support/allocation/AllocationHooks.h"
 #include "soap/XmlParserSettings.h"
+#include "support/allocation/AllocationHooks.h"
 #include "testkit/DecodeOutcome.h"
 #include "testkit/PayloadShapes.h"
 
@@ -126,7 +126,8 @@ void printRow(const char* what, size_t textBytes, const Measure& m)
     std::printf("  %-12s %7.1f MB/s  %8.3f s  peak heap growth %7.1f MB  tree %7.1f MB  "
                 "(peak - tree) %5.1f x text\n",
                 what, mb(textBytes) / m.seconds, m.seconds, mb(m.peakGrowth), mb(m.treeHeap),
-                (static_cast<double>(m.peakGrowth) - static_cast<double>(m.treeHeap)) / static_cast<double>(textBytes));
+                (static_cast<double>(m.peakGrowth) - static_cast<double>(m.treeHeap))
+                    / static_cast<double>(textBytes));
 }
 
 // The three, run in turn three times so that a busy machine slows them alike, each timed
@@ -141,11 +142,13 @@ void benchLarge(const char* name, const std::string& payload, DecodeRoute route)
     for (int i = 0; i < 3; ++i) {
         runAfterItsKind(decoding(DecodePath::DomReference, route, text), dom);
         runAfterItsKind(decoding(DecodePath::Public, route, text), ours);
-        runAfterItsKind([&]() -> QKObject* {
-            bareScan(text);
-            if (route == DecodeRoute::Envelope) bareScan(payload);
-            return nullptr;
-        }, bare);
+        runAfterItsKind(
+            [&]() -> QKObject* {
+                bareScan(text);
+                if (route == DecodeRoute::Envelope) bareScan(payload);
+                return nullptr;
+            },
+            bare);
     }
     std::printf("%s %s (%.1f MB)\n", name, route == DecodeRoute::Envelope ? "in a response" : "payload",
                 mb(text.size()));
@@ -195,7 +198,8 @@ void benchAttributes()
 {
     std::printf("\nOne element with many attributes: seconds, and microseconds per attribute\n");
     for (AttributeHost where : {AttributeHost::String, AttributeHost::Tree, AttributeHost::Envelope}) {
-        const DecodeRoute route = where == AttributeHost::Envelope ? DecodeRoute::Envelope : DecodeRoute::Payload;
+        const DecodeRoute route =
+            where == AttributeHost::Envelope ? DecodeRoute::Envelope : DecodeRoute::Payload;
         GrowingRun ours(DecodePath::Public), dom(DecodePath::DomReference);
         for (int count = 40000; count <= 640000; count *= 2) {
             const std::string text = attributeHeavy(where, count);
@@ -217,7 +221,8 @@ void benchSmall()
     constexpr int kCalls = 10000;
     auto msPerCall = [&](DecodePath path) {
         const auto start = std::chrono::steady_clock::now();
-        for (int i = 0; i < kCalls; ++i) delete decodeOn(path, DecodeRoute::Envelope, response.c_str(), false);
+        for (int i = 0; i < kCalls; ++i)
+            delete decodeOn(path, DecodeRoute::Envelope, response.c_str(), false);
         const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
         return took.count() * 1e3 / kCalls;
     };
@@ -228,7 +233,8 @@ void benchSmall()
         const double kept = msPerCall(path);
         XMLPlatformUtils::Terminate();
         std::printf("  %-9s %.3f when each call brings Xerces-C up and down, %.3f when the host keeps it "
-                    "initialised\n", path == DecodePath::Public ? "public" : "DOM path", alone, kept);
+                    "initialised\n",
+                    path == DecodePath::Public ? "public" : "DOM path", alone, kept);
     }
 }
 
@@ -237,20 +243,25 @@ void benchSmall()
 void benchHuge()
 {
     const std::string payload = tablePayload(1000000, 5);
-    std::printf("table 1000000x5 payload (%.1f MB), heap before %.1f MB\n", mb(payload.size()), mb(heapInUse()));
+    std::printf("table 1000000x5 payload (%.1f MB), heap before %.1f MB\n", mb(payload.size()),
+                mb(heapInUse()));
     for (DecodePath path : {DecodePath::Public, DecodePath::DomReference}) {
         const char* name = path == DecodePath::Public ? "public" : "DOM path";
         Measure m;
         try {
             bool decoded = false;
-            runOnce([&] {
-                QKObject* object = decodeOn(path, DecodeRoute::Payload, payload.c_str(), false);
-                decoded = object != nullptr;
-                return object;
-            }, m);
-            if (decoded) printRow(name, payload.size(), m);
-            else std::printf("  %-12s gave null after %.3f s (peak heap growth %.1f MB)\n", name, m.seconds,
-                             mb(m.peakGrowth));
+            runOnce(
+                [&] {
+                    QKObject* object = decodeOn(path, DecodeRoute::Payload, payload.c_str(), false);
+                    decoded = object != nullptr;
+                    return object;
+                },
+                m);
+            if (decoded)
+                printRow(name, payload.size(), m);
+            else
+                std::printf("  %-12s gave null after %.3f s (peak heap growth %.1f MB)\n", name, m.seconds,
+                            mb(m.peakGrowth));
         } catch (const std::exception& e) {
             std::printf("  %-12s failed: %s (peak heap %.1f MB)\n", name, e.what(), mb(heapPeak()));
         } catch (...) {
@@ -260,7 +271,7 @@ void benchHuge()
     }
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {

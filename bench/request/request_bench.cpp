@@ -156,7 +156,8 @@ void interruptTimes(int samples)
     const Clock::time_point drainStart = Clock::now();
     test_support::waitForWorkersToEnd(manager);
     std::sort(ms.begin(), ms.end());
-    std::printf("interrupt -> return (%d samples): median %.1f ms, max %.1f ms; last worker ended %.0f ms after the last return\n",
+    std::printf("interrupt -> return (%d samples): median %.1f ms, max %.1f ms; last worker ended %.0f ms "
+                "after the last return\n",
                 samples, ms[ms.size() / 2], ms.back(), secondsSince(drainStart) * 1000.0);
 }
 
@@ -164,8 +165,8 @@ double processCpuSeconds()
 {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+           + static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
 // The process's CPU (user and system, all threads) while count requests wait on a server
@@ -177,7 +178,8 @@ void idleCost(int count)
     const long needed = 4L * count + 256;  // 3 for each request, 1 for its server side
     const long limit = test_support::raiseOpenFileLimit();
     if (limit < needed) {
-        std::printf("idle %5d: skipped, needs about %ld descriptors and the limit is %ld\n", count, needed, limit);
+        std::printf("idle %5d: skipped, needs about %ld descriptors and the limit is %ld\n", count, needed,
+                    limit);
         return;
     }
     std::unique_ptr<LoopbackConnectionCounter> server(
@@ -195,7 +197,8 @@ void idleCost(int count)
     while (server->connections() < count && secondsSince(connectStart) < 60) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // every request sent, every wake-up timer set
+    std::this_thread::sleep_for(
+        std::chrono::milliseconds(1500));  // every request sent, every wake-up timer set
     const double filesPerRequest =
         static_cast<double>(test_support::countOpenFiles() - filesBefore) / count - 1.0;
 

@@ -75,7 +75,7 @@ std::unique_ptr<QKObject> makeTable(size_t n)
     return table;
 }
 
-} // namespace
+}  // namespace
 
 int main()
 {

@@ -56,7 +56,7 @@ private:
     std::optional<std::string> mResponse;
 };
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {

@@ -26,8 +26,9 @@ OneShotServer::OneShotServer()
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t length = sizeof address;
-    if (mListenFd < 0 || ::bind(mListenFd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        ::listen(mListenFd, 1) != 0 || ::getsockname(mListenFd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+    if (mListenFd < 0 || ::bind(mListenFd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0
+        || ::listen(mListenFd, 1) != 0
+        || ::getsockname(mListenFd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
         std::perror("loopback server");
         std::exit(1);
     }
@@ -60,14 +61,15 @@ void OneShotServer::answerOne()
         request.append(buffer, static_cast<std::size_t>(n));
     }
     const std::size_t lengthAt = request.find("Content-Length: ");
-    const std::size_t bodyLength = lengthAt == std::string::npos ? 0 : std::strtoul(request.c_str() + lengthAt + 16, nullptr, 10);
+    const std::size_t bodyLength =
+        lengthAt == std::string::npos ? 0 : std::strtoul(request.c_str() + lengthAt + 16, nullptr, 10);
     while (headerEnd != std::string::npos && request.size() < headerEnd + 4 + bodyLength) {
         const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
         if (n <= 0) break;
         request.append(buffer, static_cast<std::size_t>(n));
     }
-    const std::string reply = "HTTP/1.0 200 OK\r\nContent-Type: text/xml; charset=utf-8\r\nContent-Length: " +
-                              std::to_string(sizeof kResponse - 1) + "\r\n\r\n" + kResponse;
+    const std::string reply = "HTTP/1.0 200 OK\r\nContent-Type: text/xml; charset=utf-8\r\nContent-Length: "
+                              + std::to_string(sizeof kResponse - 1) + "\r\n\r\n" + kResponse;
     ::send(fd, reply.data(), reply.size(), MSG_NOSIGNAL);
     ::close(fd);
 }

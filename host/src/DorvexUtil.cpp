@@ -15,7 +15,8 @@ QKStatus* DorvexUtil::libNameToFilesys(const char* name, QKString* fileName, QKS
     std::string mapped(name ? name : "");
     for (char& c : mapped) {
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        const bool kept = (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '_' || c == '-';
+        const bool kept =
+            (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '_' || c == '-';
         if (!kept) c = '_';
     }
     if (fileName) *fileName = mapped.c_str();

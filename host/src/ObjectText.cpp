@@ -91,8 +91,8 @@ public:
     void visitTable(const QKTableEx& table) override
     {
         mOut += "table " + std::to_string(table.getRowCount()) + " x " + std::to_string(table.getColCount())
-            + " header " + std::to_string(table.getHeaderRows()) + " x " + std::to_string(table.getHeaderCols())
-            + '\n';
+                + " header " + std::to_string(table.getHeaderRows()) + " x "
+                + std::to_string(table.getHeaderCols()) + '\n';
         Deeper deeper(*this);
         table.visitCells([this](unsigned long row, unsigned long col, const char* text) {
             mOut += mIndent + '(' + std::to_string(row) + ',' + std::to_string(col) + ") ";
@@ -120,7 +120,7 @@ private:
     std::string mIndent;
 };
 
-} // namespace
+}  // namespace
 
 std::string renderObjectText(const QKObject* object)
 {

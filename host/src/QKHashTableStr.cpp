@@ -8,7 +8,7 @@ std::string keyText(const void* key)
 {
     return key ? static_cast<const QKString*>(key)->getChar() : std::string();
 }
-} // namespace
+}  // namespace
 
 QKHashTableStr::QKHashTableStr(bool, bool, bool, int) {}
 

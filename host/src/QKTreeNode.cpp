@@ -20,8 +20,9 @@ QKTreeNode* QKTreeNode::getChild(int index) const
     return mChildren[static_cast<size_t>(index)].get();
 }
 
-QKTreeNodeWrap::QKTreeNodeWrap(const char* name, QKObject* object, bool)
-    : QKTreeNode(name), mObject(object) {}
+QKTreeNodeWrap::QKTreeNodeWrap(const char* name, QKObject* object, bool) : QKTreeNode(name), mObject(object)
+{
+}
 
 void QKTreeNodeWrap::setObject(QKObject* object)
 {

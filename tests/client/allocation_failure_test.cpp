@@ -61,10 +61,11 @@ TEST(SendAllocationFailure, EveryAllocationOfARequest)
     EXPECT_TRUE(runs.leaving.empty()) << "left allocated after " << runs.leaving.size() << " runs, first "
                                       << (runs.leaving.empty() ? 0 : runs.leaving.front());
     EXPECT_GT(runs.allocations, 0u) << "the allocation hooks are not in place";
-    std::printf("sendRequest %s: %llu allocations, %llu failed in turn: %d dropped, %d null, %d partial, %d whole\n",
-                mallocIsHooked() ? "(malloc hooked)" : "(operator new only)",
-                static_cast<unsigned long long>(runs.allocations), static_cast<unsigned long long>(runs.runs), dropped,
-                nulls, partial, delivered);
+    std::printf(
+        "sendRequest %s: %llu allocations, %llu failed in turn: %d dropped, %d null, %d partial, %d whole\n",
+        mallocIsHooked() ? "(malloc hooked)" : "(operator new only)",
+        static_cast<unsigned long long>(runs.allocations), static_cast<unsigned long long>(runs.runs),
+        dropped, nulls, partial, delivered);
 }
 
 }  // namespace

@@ -92,7 +92,8 @@ TEST_F(ManagerTest, EveryOutcomeEndsInOneResponse)
         {"trickle", server.url("/"), Reply::trickle("<tiny/>", 5), false, "<tiny/>"},
         {"server error", server.url("/"), Reply::status(500, "<fault/>"), false, "<fault/>"},
         {"no body", server.url("/"), Reply::noBody(), true, ""},
-        {"refused", "http://127.0.0.1:" + std::to_string(test_support::closedLoopbackPort()) + "/", Reply(), true, ""},
+        {"refused", "http://127.0.0.1:" + std::to_string(test_support::closedLoopbackPort()) + "/", Reply(),
+         true, ""},
         {"malformed url", "http://127.0.0.1:notaport/", Reply(), true, ""},
     };
     for (const Case& c : cases) {
@@ -287,7 +288,8 @@ TEST_F(ManagerTest, AssignmentTakesAddressAndListenerAndForgetsRequests)
     EXPECT_EQ(other.count(), 0u);
     EXPECT_EQ(listener.deliveriesFor(1).at(0).text, "slow, sent before");
     bool sentToSource = false;
-    for (const RecordedRequest& r : server.requests()) sentToSource |= r.requestLine == "POST /source HTTP/1.0";
+    for (const RecordedRequest& r : server.requests())
+        sentToSource |= r.requestLine == "POST /source HTTP/1.0";
     EXPECT_TRUE(sentToSource);
 }
 
@@ -312,7 +314,8 @@ TEST_F(ManagerTest, AssignmentRacingSendRequestIsSafe)
     EXPECT_TRUE(waitForWorkersToEnd(target));
     ASSERT_TRUE(server.waitForRequests(kRounds, kWaitMs));
     for (const RecordedRequest& r : server.requests()) {
-        EXPECT_TRUE(r.requestLine == "POST /first HTTP/1.0" || r.requestLine == "POST /second-with-a-longer-path HTTP/1.0")
+        EXPECT_TRUE(r.requestLine == "POST /first HTTP/1.0"
+                    || r.requestLine == "POST /second-with-a-longer-path HTTP/1.0")
             << r.requestLine;
     }
 }

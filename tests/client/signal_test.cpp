@@ -132,12 +132,14 @@ TEST(PipeSignal, HostHandlerSurvivesThousandsOfConcurrentRequests)
     });
     RecordingListener listener;
     QVHttpRequestManager manager(server.url().c_str(), &listener);
-    for (int id = 0; id < requests; ++id) manager.sendRequest(id, ("<q>" + std::to_string(id) + "</q>").c_str());
+    for (int id = 0; id < requests; ++id)
+        manager.sendRequest(id, ("<q>" + std::to_string(id) + "</q>").c_str());
     ASSERT_TRUE(listener.waitForCount(static_cast<std::size_t>(requests), kWaitMs));
     ASSERT_TRUE(waitForWorkersToEnd(manager, kWaitMs));
 
     int answered = 0;
-    for (const test_support::Delivery& d : listener.deliveries()) answered += d.text == "<q>" + std::to_string(d.id) + "</q>";
+    for (const test_support::Delivery& d : listener.deliveries())
+        answered += d.text == "<q>" + std::to_string(d.id) + "</q>";
     EXPECT_EQ(answered, requests);
     EXPECT_EQ(PipeDisposition::current(), &countPipeSignal);
     EXPECT_EQ(gPipeSignals.load(), 0);

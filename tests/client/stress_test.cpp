@@ -95,9 +95,7 @@ TEST(ManagerStress, EveryRequestEndsAsItsFateSays)
                 EXPECT_EQ(got[0].text, "reply:" + bodyOf(id, Fate::Interrupted));
             }
             break;
-        case Fate::Held:
-            EXPECT_TRUE(got.empty());
-            break;
+        case Fate::Held: EXPECT_TRUE(got.empty()); break;
         }
     }
 }

@@ -127,7 +127,7 @@ TEST_F(TimedWaitTest, AssignedObjectsShareAndOutliveEachOther)
     second = *first;
     second = second;
     QVTimedWait third(second);
-    delete first;                  // the semaphore lives on in second and third
+    delete first;  // the semaphore lives on in second and third
     EXPECT_NE(third.post(), 0);
     EXPECT_NE(second.post(), 0);
     EXPECT_EQ(second.wait(0), 0);  // a fresh semaphore for second; third keeps the old one
@@ -169,10 +169,12 @@ TEST(SyncHandles, SemaphoreMaximumIsTheLargestInt)
 TEST(QVThreadTest, StartsTheRoutineWithItsArgument)
 {
     std::atomic<void*> seenId{nullptr};
-    void* thread = QVThread::create([](void* arg) -> void* {
-        static_cast<std::atomic<void*>*>(arg)->store(QVThread::threadId());
-        return nullptr;
-    }, &seenId);
+    void* thread = QVThread::create(
+        [](void* arg) -> void* {
+            static_cast<std::atomic<void*>*>(arg)->store(QVThread::threadId());
+            return nullptr;
+        },
+        &seenId);
     ASSERT_NE(thread, nullptr);
     const Clock::time_point start = Clock::now();
     QVThread::destroy(thread);  // returns as soon as the thread has ended
@@ -191,12 +193,14 @@ TEST(QVThreadTest, DestroyWithoutWaitLeavesTheThreadRunning)
         std::atomic<bool>* go;
         std::atomic<bool>* done;
     } flags{&go, &done};
-    void* thread = QVThread::create([](void* arg) -> void* {
-        Flags* f = static_cast<Flags*>(arg);
-        while (!f->go->load()) platform::sleepMilliseconds(1);
-        f->done->store(true);
-        return nullptr;
-    }, &flags);
+    void* thread = QVThread::create(
+        [](void* arg) -> void* {
+            Flags* f = static_cast<Flags*>(arg);
+            while (!f->go->load()) platform::sleepMilliseconds(1);
+            f->done->store(true);
+            return nullptr;
+        },
+        &flags);
     ASSERT_NE(thread, nullptr);
     QVThread::destroyWithoutWait(thread);
     go = true;
@@ -212,12 +216,14 @@ TEST(QVThreadTest, DestroyGivesUpAfterTenSeconds)
         void* semaphore = createSemaphore(0);
         std::atomic<bool> passed{false};
     } gate;
-    void* thread = QVThread::create([](void* arg) -> void* {
-        Gate* g = static_cast<Gate*>(arg);
-        platform::waitFor(g->semaphore, -1);
-        g->passed = true;
-        return nullptr;
-    }, &gate);
+    void* thread = QVThread::create(
+        [](void* arg) -> void* {
+            Gate* g = static_cast<Gate*>(arg);
+            platform::waitFor(g->semaphore, -1);
+            g->passed = true;
+            return nullptr;
+        },
+        &gate);
     ASSERT_NE(thread, nullptr);
     const Clock::time_point start = Clock::now();
     QVThread::destroy(thread);

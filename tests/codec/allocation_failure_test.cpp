@@ -24,7 +24,7 @@ using namespace test_support;
 
 struct Archive {
     std::string name;
-    std::string text;  // its base64 form
+    std::string text;                  // its base64 form
     std::vector<std::string> entries;  // what extracting stops at, entry by entry: any prefix of these
 };
 
@@ -64,9 +64,7 @@ void runArchive(const Archive& archive)
     int nulls = 0, shorter = 0, thrown = 0;
     extractOnce(archive.text);
     const FailureRuns runs = failEachAllocationInTurn(
-        [&] {
-            last = extractOnce(archive.text);
-        },
+        [&] { last = extractOnce(archive.text); },
         [&](std::uint64_t n, bool failed) {
             if (n == 0) reference = last;
             if (!failed) {
@@ -85,8 +83,8 @@ void runArchive(const Archive& archive)
                 EXPECT_TRUE(isPrefixOfAny(last.text, wholes)) << archive.name << ", run " << n;
             }
         });
-    EXPECT_TRUE(runs.leaving.empty()) << archive.name << ": left allocated after " << runs.leaving.size() << " runs, first "
-                                      << (runs.leaving.empty() ? 0 : runs.leaving.front());
+    EXPECT_TRUE(runs.leaving.empty()) << archive.name << ": left allocated after " << runs.leaving.size()
+                                      << " runs, first " << (runs.leaving.empty() ? 0 : runs.leaving.front());
     EXPECT_GT(runs.allocations, 0u) << archive.name << ": the allocation hooks are not in place";
     std::printf("%-44s %4llu allocations, %llu failed in turn: %d no buffer, %d shorter, %d bad_alloc\n",
                 archive.name.c_str(), static_cast<unsigned long long>(runs.allocations),
@@ -101,7 +99,9 @@ TEST(CodecAllocationFailure, RealArchives)
         {"zip_stream_small.zip", base64OneLine(readFixture("zip_stream_small.zip")), {}},
         {"zip_dir.zip", base64WithBlanks(readFixture("zip_dir.zip")), {""}},
         {"py_stored.zip", base64OneLine(readFixture("py_stored.zip")), {}},
-        {"py_multi.zip", base64OneLine(readFixture("py_multi.zip")), {"<string>first</string>", "<string>second</string>"}},
+        {"py_multi.zip",
+         base64OneLine(readFixture("py_multi.zip")),
+         {"<string>first</string>", "<string>second</string>"}},
         {"py_comment.zip", base64OneLine(readFixture("py_comment.zip")), {}},
         {"py_bzip2_second.zip", base64OneLine(readFixture("py_bzip2_second.zip")), {}},
         {"py_empty.zip", base64OneLine(readFixture("py_empty.zip")), {}},

@@ -13,13 +13,15 @@
 
 namespace {
 
-std::string encoded(const std::vector<unsigned char>& bytes) {
+std::string encoded(const std::vector<unsigned char>& bytes)
+{
     CBase64Coder coder;
     coder.Encode(bytes.data(), static_cast<uint32_t>(bytes.size()));
     return std::string(coder.GetEncodedText() ? coder.GetEncodedText() : "", coder.GetEncodedSize());
 }
 
-std::vector<unsigned char> decoded(const std::string& text) {
+std::vector<unsigned char> decoded(const std::string& text)
+{
     CBase64Coder coder;
     coder.DecodeString(text.c_str());
     const unsigned char* data = coder.GetPlainData();
@@ -28,7 +30,8 @@ std::vector<unsigned char> decoded(const std::string& text) {
 
 std::vector<unsigned char> bytesOf(const std::string& s) { return {s.begin(), s.end()}; }
 
-TEST(Base64Coder, RoundTripsEveryLengthUpTo64) {
+TEST(Base64Coder, RoundTripsEveryLengthUpTo64)
+{
     for (uint32_t length = 0; length <= 64; ++length) {
         std::vector<unsigned char> bytes(length);
         for (uint32_t i = 0; i < length; ++i) bytes[i] = static_cast<unsigned char>(i * 151 + length * 7);
@@ -45,10 +48,19 @@ TEST(Base64Coder, RoundTripsEveryLengthUpTo64) {
     }
 }
 
-TEST(Base64Coder, EncodesKnownVectors) {
-    const struct { const char* plain; const char* text; } cases[] = {
-        {"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"},
-        {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"},
+TEST(Base64Coder, EncodesKnownVectors)
+{
+    const struct {
+        const char* plain;
+        const char* text;
+    } cases[] = {
+        {"", ""},
+        {"f", "Zg=="},
+        {"fo", "Zm8="},
+        {"foo", "Zm9v"},
+        {"foob", "Zm9vYg=="},
+        {"fooba", "Zm9vYmE="},
+        {"foobar", "Zm9vYmFy"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(encoded(bytesOf(c.plain)), c.text) << c.plain;
@@ -56,25 +68,28 @@ TEST(Base64Coder, EncodesKnownVectors) {
     }
 }
 
-TEST(Base64Coder, EncodeStringStopsAtTheNul) {
+TEST(Base64Coder, EncodeStringStopsAtTheNul)
+{
     CBase64Coder coder;
     coder.EncodeString("foobar");
     EXPECT_STREQ(coder.GetEncodedText(), "Zm9vYmFy");
     EXPECT_EQ(coder.GetPlainSize(), 6u);
 }
 
-TEST(Base64Coder, PadAndLeftoverRules) {
-    const struct { const char* text; size_t size; } cases[] = {
-        {"QUJD", 3},      // a full group carries three bytes
-        {"QUI=", 2},      // one pad: two bytes
-        {"QQ==", 1},      // two pads: one byte
-        {"QUJDQUI", 5},   // three characters left over carry two bytes
-        {"QUJDQU", 4},    // two carry one
-        {"QUJDQ", 3},     // a single one carries none
-        {"QQ", 1},
-        {"Q", 0},
-        {"Q===", 0},      // "=" in the second place keeps its mark and does not carry
-        {"QQ=", 1},       // a "=" in the last, short group counts as 0 and does not carry
+TEST(Base64Coder, PadAndLeftoverRules)
+{
+    const struct {
+        const char* text;
+        size_t size;
+    } cases[] = {
+        {"QUJD", 3},                            // a full group carries three bytes
+        {"QUI=", 2},                            // one pad: two bytes
+        {"QQ==", 1},                            // two pads: one byte
+        {"QUJDQUI", 5},                         // three characters left over carry two bytes
+        {"QUJDQU", 4},                          // two carry one
+        {"QUJDQ", 3},                           // a single one carries none
+        {"QQ", 1},      {"Q", 0}, {"Q===", 0},  // "=" in the second place keeps its mark and does not carry
+        {"QQ=", 1},  // a "=" in the last, short group counts as 0 and does not carry
     };
     for (const auto& c : cases) {
         const auto bytes = decoded(c.text);
@@ -84,7 +99,8 @@ TEST(Base64Coder, PadAndLeftoverRules) {
     EXPECT_EQ(decoded("QQ=="), bytesOf("A"));
 }
 
-TEST(Base64Coder, SkippedCharactersDoNotMatter) {
+TEST(Base64Coder, SkippedCharactersDoNotMatter)
+{
     const std::string plain = "The quick brown fox jumps over the lazy dog, twice over.";
     const std::string text = encoded(bytesOf(plain));
     const char skipped[] = {7, 8, 9, 10, 11, 12, 13, 32};
@@ -102,7 +118,8 @@ TEST(Base64Coder, SkippedCharactersDoNotMatter) {
     EXPECT_EQ(decoded(" \t\r\n"), std::vector<unsigned char>{});
 }
 
-TEST(Base64Coder, FilteredTextIsKeptInTheEncodedBuffer) {
+TEST(Base64Coder, FilteredTextIsKeptInTheEncodedBuffer)
+{
     CBase64Coder coder;
     coder.DecodeString("Zm9v\r\nYmFy\r\n");
     EXPECT_STREQ(coder.GetEncodedText(), "Zm9vYmFy");
@@ -110,7 +127,8 @@ TEST(Base64Coder, FilteredTextIsKeptInTheEncodedBuffer) {
     EXPECT_EQ(coder.GetPlainData()[coder.GetPlainSize()], 0);
 }
 
-TEST(Base64Coder, TopBitIsIgnored) {
+TEST(Base64Coder, TopBitIsIgnored)
+{
     const std::string text = encoded(bytesOf("top bit!"));
     std::string high = text;
     for (char& c : high) c = static_cast<char>(static_cast<unsigned char>(c) | 0x80);
@@ -118,14 +136,16 @@ TEST(Base64Coder, TopBitIsIgnored) {
     EXPECT_EQ(decoded("\xD1\xD1\xBD\xBD"), decoded("QQ=="));
 }
 
-TEST(Base64Coder, OtherCharactersStillDecode) {
+TEST(Base64Coder, OtherCharactersStillDecode)
+{
     // Characters outside the alphabet keep their mark; decoding always completes.
     EXPECT_EQ(decoded("!!!!").size(), 3u);
     EXPECT_EQ(decoded("QU!=").size(), 2u);
     EXPECT_EQ(decoded(std::string(10, '\x01')).size(), 7u);
 }
 
-TEST(Base64Coder, EmptyAndNullTexts) {
+TEST(Base64Coder, EmptyAndNullTexts)
+{
     CBase64Coder fresh;
     fresh.DecodeString("");
     EXPECT_EQ(fresh.GetPlainSize(), 0u);
@@ -147,7 +167,8 @@ TEST(Base64Coder, EmptyAndNullTexts) {
     EXPECT_STREQ(used.GetEncodedText(), "Zm9v");
 }
 
-TEST(Base64Coder, ReserveSizes) {
+TEST(Base64Coder, ReserveSizes)
+{
     {
         CBase64Coder coder;
         coder.ReservePlain(0);
@@ -174,13 +195,14 @@ TEST(Base64Coder, ReserveSizes) {
     coder.ReservePlain(4096);  // a capacity equal to the request is enough
     EXPECT_EQ(coder.GetPlainData(), buffer);
     coder.LoadPlain(reinterpret_cast<const unsigned char*>("abc"), 3);
-    coder.ReservePlain(10);    // the buffer stays, zeroed
+    coder.ReservePlain(10);  // the buffer stays, zeroed
     EXPECT_EQ(coder.GetPlainData(), buffer);
     EXPECT_EQ(coder.GetPlainSize(), 0u);
     for (int i = 0; i < 4096; ++i) ASSERT_EQ(buffer[i], 0) << i;
 }
 
-TEST(Base64Coder, CapacityComputationNeverWraps) {
+TEST(Base64Coder, CapacityComputationNeverWraps)
+{
     constexpr uint64_t kMax = std::numeric_limits<uint32_t>::max();
     EXPECT_EQ(base64BufferCapacity(0), 4096u);
     EXPECT_EQ(base64BufferCapacity(kMax - 8192), kMax + 1 - 8192);
@@ -193,7 +215,8 @@ TEST(Base64Coder, CapacityComputationNeverWraps) {
     EXPECT_FALSE(base64BufferCapacity(2 * kMax).has_value());
 }
 
-TEST(Base64Coder, UndescribableSizesFailLikeAnAllocation) {
+TEST(Base64Coder, UndescribableSizesFailLikeAnAllocation)
+{
     // The size check comes before any byte is read, so a tiny input with a huge claimed
     // length is enough.
     const unsigned char byte = 0;
@@ -208,9 +231,9 @@ TEST(Base64Coder, UndescribableSizesFailLikeAnAllocation) {
 
 // The decoding rules written out plainly: drop the skipped characters, then take groups of
 // four, the last one shorter.
-std::vector<unsigned char> referenceDecode(const std::string& text, std::string* kept) {
-    static const std::string alphabet =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+std::vector<unsigned char> referenceDecode(const std::string& text, std::string* kept)
+{
+    static const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
     auto value = [](unsigned char c) -> unsigned char {
         c &= 0x7F;
         if (c == '=') return 0xFF;
@@ -232,22 +255,25 @@ std::vector<unsigned char> referenceDecode(const std::string& text, std::string*
             v[p] = (m == 0xFF && (p >= 2 || n < 4)) ? 0 : m;
             carried += m != 0xFF;
         }
-        const unsigned char bytes[3] = {
-            static_cast<unsigned char>((v[0] << 2) | ((v[1] >> 4) & 0x03)),
-            static_cast<unsigned char>((v[1] << 4) | ((v[2] >> 2) & 0x0F)),
-            static_cast<unsigned char>((v[2] << 6) | (v[3] & 0x3F))};
+        const unsigned char bytes[3] = {static_cast<unsigned char>((v[0] << 2) | ((v[1] >> 4) & 0x03)),
+                                        static_cast<unsigned char>((v[1] << 4) | ((v[2] >> 2) & 0x0F)),
+                                        static_cast<unsigned char>((v[2] << 6) | (v[3] & 0x3F))};
         out.insert(out.end(), bytes, bytes + 6 * carried / 8);
     }
     return out;
 }
 
-TEST(Base64Coder, MatchesTheRulesOnMixedTexts) {
+TEST(Base64Coder, MatchesTheRulesOnMixedTexts)
+{
     // Long runs of alphabet characters broken by skipped characters, pads and other
     // characters at every alignment, so that every path of the decoder is taken.
-    const std::string pieces[] = {"QUJD", "Zm9vYmFy", "+/+/", "=", "==", "\r\n", " ", "\t",
-                                  "!", "\x01", "\xD1", "\xBD", "a", "bc", "\x0B"};
+    const std::string pieces[] = {"QUJD", "Zm9vYmFy", "+/+/", "=",    "==", "\r\n", " ",   "\t",
+                                  "!",    "\x01",     "\xD1", "\xBD", "a",  "bc",   "\x0B"};
     uint32_t seed = 7;
-    auto next = [&seed] { seed = seed * 1103515245u + 12345u; return seed >> 16; };
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 16;
+    };
     for (int round = 0; round < 3000; ++round) {
         std::string text;
         const int count = static_cast<int>(next() % 40);
@@ -257,15 +283,18 @@ TEST(Base64Coder, MatchesTheRulesOnMixedTexts) {
         CBase64Coder coder;
         coder.DecodeString("Zm9vYmFyZm9vYmFy");  // a used coder must not leak old bytes
         coder.DecodeString(text.c_str());
-        ASSERT_EQ(std::vector<unsigned char>(coder.GetPlainData(), coder.GetPlainData() + coder.GetPlainSize()),
-                  expected) << round;
+        ASSERT_EQ(
+            std::vector<unsigned char>(coder.GetPlainData(), coder.GetPlainData() + coder.GetPlainSize()),
+            expected)
+            << round;
         ASSERT_EQ(std::string(coder.GetEncodedText(), coder.GetEncodedSize()), kept) << round;
         ASSERT_EQ(coder.GetPlainData()[coder.GetPlainSize()], 0) << round;
         ASSERT_EQ(coder.GetEncodedText()[coder.GetEncodedSize()], 0) << round;
     }
 }
 
-TEST(Base64Coder, GroupOperations) {
+TEST(Base64Coder, GroupOperations)
+{
     CBase64Coder coder;
     const unsigned char bytes[3] = {0x4D, 0x61, 0x6E};  // "Man"
     unsigned char values[4];

@@ -13,7 +13,8 @@ namespace {
 
 using namespace codec_test;
 
-TEST(ConcurrentExtraction, ThreadsGetTheirOwnResults) {
+TEST(ConcurrentExtraction, ThreadsGetTheirOwnResults)
+{
     const std::string texts[] = {base64Mime(readFixture("py_multi.zip")),
                                  base64Mime(readFixture("zip_deflated.zip"))};
     const std::string expected[] = {readFixture("small.xml"), readFixture("big.xml")};

@@ -28,7 +28,8 @@ struct FirstEntry {
     Buffer out;
 };
 
-FirstEntry runFirstEntry(const std::string& zip) {
+FirstEntry runFirstEntry(const std::string& zip)
+{
     FirstEntry run;
     ZipArchive* handle = nullptr;
     run.open = zipOpenFromMemory(reinterpret_cast<const unsigned char*>(zip.data()),
@@ -45,7 +46,8 @@ FirstEntry runFirstEntry(const std::string& zip) {
     return run;
 }
 
-TEST(ZipArchive, HostileCatalogue) {
+TEST(ZipArchive, HostileCatalogue)
+{
     const std::string payload = readFixture("small.xml");
     for (const auto& c : hostileArchives()) {
         std::string zip = readFixture(c.archive);
@@ -61,17 +63,18 @@ TEST(ZipArchive, HostileCatalogue) {
         ASSERT_NE(run.out, nullptr) << c.name;
         const std::string text = run.out.get();
         switch (c.out) {
-            case Out::Payload: EXPECT_EQ(text, payload) << c.name; break;
-            case Out::Empty: EXPECT_EQ(text, "") << c.name; break;
-            case Out::PayloadPrefix:
-                EXPECT_EQ(payload.compare(0, text.size(), text), 0) << c.name;
-                EXPECT_LT(text.size(), payload.size()) << c.name;
-                break;
-            case Out::StartsWithPayload: EXPECT_EQ(text.compare(0, payload.size(), payload), 0) << c.name; break;
-            case Out::Null: break;
+        case Out::Payload: EXPECT_EQ(text, payload) << c.name; break;
+        case Out::Empty: EXPECT_EQ(text, "") << c.name; break;
+        case Out::PayloadPrefix:
+            EXPECT_EQ(payload.compare(0, text.size(), text), 0) << c.name;
+            EXPECT_LT(text.size(), payload.size()) << c.name;
+            break;
+        case Out::StartsWithPayload: EXPECT_EQ(text.compare(0, payload.size(), payload), 0) << c.name; break;
+        case Out::Null: break;
         }
         // Never more than the data can produce, whatever the central directory claims.
-        EXPECT_LE(test_support::heapBlockSize(run.out.get()), zip.size() * kInflateRatio + kInflateSlack + 64) << c.name;
+        EXPECT_LE(test_support::heapBlockSize(run.out.get()), zip.size() * kInflateRatio + kInflateSlack + 64)
+            << c.name;
         // The same archive through the whole extraction gives the same buffer.
         const Buffer whole = extractBytes(zip);
         ASSERT_NE(whole, nullptr) << c.name;
@@ -79,7 +82,8 @@ TEST(ZipArchive, HostileCatalogue) {
     }
 }
 
-TEST(ZipArchive, DeflateDataRunningOutMidStream) {
+TEST(ZipArchive, DeflateDataRunningOutMidStream)
+{
     // The entry's local header and the first 20000 bytes of its deflated data, moved to the
     // very end of the archive (as its comment), so that the data runs out mid-stream. Read
     // in 16 KiB chunks, that is two chunks: a size claimed beyond them is past the end, one
@@ -87,9 +91,15 @@ TEST(ZipArchive, DeflateDataRunningOutMidStream) {
     const std::string base = readFixture("zip_deflated.zip");
     const std::string payload = readFixture("big.xml");
     const size_t localLength = 30 + getLE(base, 26, 2) + getLE(base, 28, 2) + 20000;
-    const struct { uint32_t claimed; int code; } cases[] = {
-        {20000, kZipInflateError}, {20005, kZipInflateError}, {32768, kZipInflateError},
-        {32769, kZipPastEnd}, {getLE(base, centralRecordAt(base, 0) + 20, 4), kZipPastEnd},
+    const struct {
+        uint32_t claimed;
+        int code;
+    } cases[] = {
+        {20000, kZipInflateError},
+        {20005, kZipInflateError},
+        {32768, kZipInflateError},
+        {32769, kZipPastEnd},
+        {getLE(base, centralRecordAt(base, 0) + 20, 4), kZipPastEnd},
     };
     for (const auto& c : cases) {
         std::string zip = base + base.substr(0, localLength);
@@ -106,7 +116,8 @@ TEST(ZipArchive, DeflateDataRunningOutMidStream) {
     }
 }
 
-TEST(ZipArchive, DataInFrontOfTheArchive) {
+TEST(ZipArchive, DataInFrontOfTheArchive)
+{
     for (const char* archive : {"py_multi.zip", "zip_stream.zip", "zip_dir.zip"}) {
         const std::string zip = readFixture(archive);
         const Buffer plain = extractBytes(zip);
@@ -117,18 +128,23 @@ TEST(ZipArchive, DataInFrontOfTheArchive) {
     }
 }
 
-TEST(ZipArchive, EndRecordSearchReachesBack65535Bytes) {
+TEST(ZipArchive, EndRecordSearchReachesBack65535Bytes)
+{
     // Bytes after the end record, as a comment is: the record is found while it starts
     // within the last 65535 bytes, also when it straddles the 1028-byte search blocks.
     const std::string zip = readFixture("py_deflated.zip");
     const std::string payload = readFixture("small.xml");
-    const struct { size_t trailing; bool found; } cases[] = {
-        {0, true}, {1000, true}, {1005, true}, {1006, true}, {1007, true}, {1008, true},
+    const struct {
+        size_t trailing;
+        bool found;
+    } cases[] = {
+        {0, true},    {1000, true}, {1005, true}, {1006, true},  {1007, true},   {1008, true},
         {1009, true}, {2030, true}, {2031, true}, {65513, true}, {65514, false}, {70000, false},
     };
     for (const auto& c : cases) {
         std::string longer = zip + std::string(c.trailing, 'c');
-        putLE(longer, endRecordAt(longer) + 20, static_cast<uint32_t>(std::min<size_t>(c.trailing, 0xFFFF)), 2);
+        putLE(longer, endRecordAt(longer) + 20, static_cast<uint32_t>(std::min<size_t>(c.trailing, 0xFFFF)),
+              2);
         const Buffer out = extractBytes(longer);
         if (c.found) {
             ASSERT_NE(out, nullptr) << c.trailing;
@@ -139,7 +155,8 @@ TEST(ZipArchive, EndRecordSearchReachesBack65535Bytes) {
     }
 }
 
-TEST(ZipArchive, SignatureNearestTheEndWins) {
+TEST(ZipArchive, SignatureNearestTheEndWins)
+{
     // A comment holding an end record of its own that claims no entries.
     std::string zip = readFixture("py_deflated.zip");
     const std::string fake = std::string("PK\x05\x06", 4) + std::string(18, '\0');
@@ -147,7 +164,8 @@ TEST(ZipArchive, SignatureNearestTheEndWins) {
     zip += fake;
     ZipArchive* handle = nullptr;
     ASSERT_EQ(zipOpenFromMemory(reinterpret_cast<const unsigned char*>(zip.data()),
-                                static_cast<uint32_t>(zip.size()), &handle), kZipOk);
+                                static_cast<uint32_t>(zip.size()), &handle),
+              kZipOk);
     int32_t count = -1;
     EXPECT_EQ(zipLocateEntry(handle, &count), kZipOk);
     EXPECT_EQ(count, 0);
@@ -155,7 +173,8 @@ TEST(ZipArchive, SignatureNearestTheEndWins) {
     EXPECT_EQ(extractBytes(zip), nullptr);
 }
 
-TEST(ZipArchive, LaterEntryFailures) {
+TEST(ZipArchive, LaterEntryFailures)
+{
     // py_multi: first.xml (deflated), second.xml (stored), small.xml (deflated).
     const std::string second = "<string>second</string>";
     const struct {
@@ -163,12 +182,16 @@ TEST(ZipArchive, LaterEntryFailures) {
         std::function<void(std::string&)> mutate;
         std::string expected;
     } cases[] = {
-        {"method 12 in the last entry", [](std::string& z) { putLE(z, centralRecordAt(z, 2) + 10, 12, 2); }, second},
+        {"method 12 in the last entry", [](std::string& z) { putLE(z, centralRecordAt(z, 2) + 10, 12, 2); },
+         second},
         {"last local header past the end",
          [](std::string& z) { putLE(z, centralRecordAt(z, 2) + 42, 0xFFFFFF00u, 4); }, second},
         {"last central signature broken", [](std::string& z) { z[centralRecordAt(z, 2)] = 'X'; }, second},
         {"one entry more claimed than present",
-         [](std::string& z) { putLE(z, endRecordAt(z) + 8, 4, 2); putLE(z, endRecordAt(z) + 10, 4, 2); },
+         [](std::string& z) {
+             putLE(z, endRecordAt(z) + 8, 4, 2);
+             putLE(z, endRecordAt(z) + 10, 4, 2);
+         },
          readFixture("small.xml")},
         {"last entry's data damaged",
          [](std::string& z) {
@@ -186,11 +209,13 @@ TEST(ZipArchive, LaterEntryFailures) {
     }
 }
 
-TEST(ZipArchive, WalkAnyOrder) {
+TEST(ZipArchive, WalkAnyOrder)
+{
     const std::string zip = readFixture("py_many.zip");
     ZipArchive* handle = nullptr;
     ASSERT_EQ(zipOpenFromMemory(reinterpret_cast<const unsigned char*>(zip.data()),
-                                static_cast<uint32_t>(zip.size()), &handle), kZipOk);
+                                static_cast<uint32_t>(zip.size()), &handle),
+              kZipOk);
     int32_t count = -1;
     ASSERT_EQ(zipLocateEntry(handle, &count), kZipOk);
     ASSERT_EQ(count, 65535);
@@ -209,7 +234,8 @@ TEST(ZipArchive, WalkAnyOrder) {
     EXPECT_EQ(zipClose(handle), kZipOk);
 }
 
-TEST(ZipArchive, HandlesAreChecked) {
+TEST(ZipArchive, HandlesAreChecked)
+{
     // None of these handles is ever dereferenced: a stray pointer, a closed archive, null.
     auto* stray = reinterpret_cast<ZipArchive*>(uintptr_t{0x10});
     int32_t index = -1;
@@ -223,7 +249,8 @@ TEST(ZipArchive, HandlesAreChecked) {
     const std::string zip = readFixture("py_multi.zip");
     ZipArchive* handle = nullptr;
     ASSERT_EQ(zipOpenFromMemory(reinterpret_cast<const unsigned char*>(zip.data()),
-                                static_cast<uint32_t>(zip.size()), &handle), kZipOk);
+                                static_cast<uint32_t>(zip.size()), &handle),
+              kZipOk);
     EXPECT_EQ(zipExtractCurrent(handle, &out), kZipBadHandle);  // nothing positioned
     index = 1;
     ASSERT_EQ(zipLocateEntry(handle, &index), kZipOk);
@@ -242,8 +269,9 @@ TEST(ZipArchive, HandlesAreChecked) {
     EXPECT_EQ(out, nullptr);
 }
 
-TEST(ZipArchive, EveryPrefix) {
-    const std::set<int> defined = {kZipOk, kZipNoMemory, kZipNoEntry, kZipDamaged,
+TEST(ZipArchive, EveryPrefix)
+{
+    const std::set<int> defined = {kZipOk,      kZipNoMemory,    kZipNoEntry,     kZipDamaged,
                                    kZipPastEnd, kZipUnsupported, kZipInflateError};
     for (const char* archive : {"py_multi.zip", "zip_dir.zip", "zip_stream_small.zip", "py_empty_last.zip"}) {
         const std::string zip = readFixture(archive);
@@ -268,7 +296,8 @@ TEST(ZipArchive, EveryPrefix) {
     }
 }
 
-TEST(ZipArchive, EveryCutOfTheEntryData) {
+TEST(ZipArchive, EveryCutOfTheEntryData)
+{
     // Entries cut short at every point, the central directory and end record kept and
     // pointed at correctly: each entry then fails while its data is read, or earlier.
     const std::string zip = readFixture("py_multi.zip");
@@ -289,7 +318,8 @@ TEST(ZipArchive, EveryCutOfTheEntryData) {
 
 // py_zeros.zip (one deflated megabyte of zeros, about 1 KB of data) with `records` central
 // records that all point at its entry, behind `junk` bytes of other data.
-std::string overlappingEntryBomb(uint32_t records, size_t junk) {
+std::string overlappingEntryBomb(uint32_t records, size_t junk)
+{
     const std::string base = readFixture("py_zeros.zip");
     const size_t directory = centralRecordAt(base, 0);
     const size_t endAt = endRecordAt(base);
@@ -304,17 +334,24 @@ std::string overlappingEntryBomb(uint32_t records, size_t junk) {
     return bomb + endRecord;
 }
 
-TEST(ZipArchive, OverlappingEntryBombIsBounded) {
+TEST(ZipArchive, OverlappingEntryBombIsBounded)
+{
     // Without a bound the records would inflate to gigabytes; the second entry's data is
     // the first's, so the extraction ends there, also behind 30 MB that raise no bound.
-    const struct { uint32_t records; size_t junk; } cases[] = {
-        {1000, 0}, {65535, 0}, {65535, 30 * 1000 * 1000},
+    const struct {
+        uint32_t records;
+        size_t junk;
+    } cases[] = {
+        {1000, 0},
+        {65535, 0},
+        {65535, 30 * 1000 * 1000},
     };
     for (const auto& c : cases) {
         const std::string bomb = overlappingEntryBomb(c.records, c.junk);
         ZipArchive* handle = nullptr;
         ASSERT_EQ(zipOpenFromMemory(reinterpret_cast<const unsigned char*>(bomb.data()),
-                                    static_cast<uint32_t>(bomb.size()), &handle), kZipOk);
+                                    static_cast<uint32_t>(bomb.size()), &handle),
+                  kZipOk);
         uint64_t total = 0;
         uint32_t extracted = 0;
         int rc = kZipOk;
@@ -343,7 +380,8 @@ TEST(ZipArchive, OverlappingEntryBombIsBounded) {
     }
 }
 
-TEST(ZipArchive, OutputBudgetCountsTheArchiveProper) {
+TEST(ZipArchive, OutputBudgetCountsTheArchiveProper)
+{
     // Extracting one entry again and again is the caller's choice, but the archive's output
     // budget still holds: py_zeros.zip earns room for its megabyte once, whatever lies in
     // front of it.
@@ -351,7 +389,8 @@ TEST(ZipArchive, OutputBudgetCountsTheArchiveProper) {
         const std::string zip = std::string(junk, 'j') + readFixture("py_zeros.zip");
         ZipArchive* handle = nullptr;
         ASSERT_EQ(zipOpenFromMemory(reinterpret_cast<const unsigned char*>(zip.data()),
-                                    static_cast<uint32_t>(zip.size()), &handle), kZipOk);
+                                    static_cast<uint32_t>(zip.size()), &handle),
+                  kZipOk);
         int extracted = 0;
         int rc = kZipOk;
         while (rc == kZipOk && extracted < 10) {
@@ -369,13 +408,15 @@ TEST(ZipArchive, OutputBudgetCountsTheArchiveProper) {
 }
 
 // Where the data of entry n starts, by its local header.
-size_t entryDataAt(const std::string& z, int n) {
+size_t entryDataAt(const std::string& z, int n)
+{
     const size_t local = getLE(z, centralRecordAt(z, n) + 42, 4);
     return local + 30 + getLE(z, local + 26, 2) + getLE(z, local + 28, 2);
 }
 
 // The central directory of z with its records in reverse order.
-void reverseCentralDirectory(std::string& z) {
+void reverseCentralDirectory(std::string& z)
+{
     const int count = static_cast<int>(getLE(z, endRecordAt(z) + 8, 2));
     const size_t first = centralRecordAt(z, 0);
     std::string reversed;
@@ -384,7 +425,8 @@ void reverseCentralDirectory(std::string& z) {
     z.replace(first, reversed.size(), reversed);
 }
 
-TEST(ZipArchive, EntriesThatShareData) {
+TEST(ZipArchive, EntriesThatShareData)
+{
     // An entry whose data overlaps an entry extracted before it fails like a damaged entry:
     // the extraction ends with the entry before it. py_multi: a.xml (deflated), b.xml
     // (stored), small.xml (deflated); py_empty_last: small.xml (deflated), empty.txt (stored).
@@ -398,24 +440,32 @@ TEST(ZipArchive, EntriesThatShareData) {
         std::string expected;
     } cases[] = {
         {"second record points at the first entry", "py_multi.zip",
-         [](std::string& z) { putLE(z, centralRecordAt(z, 1) + 42, getLE(z, centralRecordAt(z, 0) + 42, 4), 4); },
+         [](std::string& z) {
+             putLE(z, centralRecordAt(z, 1) + 42, getLE(z, centralRecordAt(z, 0) + 42, 4), 4);
+         },
          first},
         {"last record points at the first entry", "py_multi.zip",
-         [](std::string& z) { putLE(z, centralRecordAt(z, 2) + 42, getLE(z, centralRecordAt(z, 0) + 42, 4), 4); },
+         [](std::string& z) {
+             putLE(z, centralRecordAt(z, 2) + 42, getLE(z, centralRecordAt(z, 0) + 42, 4), 4);
+         },
          second},
         {"first entry's data runs one byte into the second's", "py_multi.zip",
          [](std::string& z) {
-             putLE(z, centralRecordAt(z, 0) + 20, static_cast<uint32_t>(entryDataAt(z, 1) - entryDataAt(z, 0) + 1), 4);
+             putLE(z, centralRecordAt(z, 0) + 20,
+                   static_cast<uint32_t>(entryDataAt(z, 1) - entryDataAt(z, 0) + 1), 4);
          },
          first},
         {"first entry's data runs up to the second's", "py_multi.zip",
          [](std::string& z) {
-             putLE(z, centralRecordAt(z, 0) + 20, static_cast<uint32_t>(entryDataAt(z, 1) - entryDataAt(z, 0)), 4);
+             putLE(z, centralRecordAt(z, 0) + 20,
+                   static_cast<uint32_t>(entryDataAt(z, 1) - entryDataAt(z, 0)), 4);
          },
          small},
         {"records in reverse order of their data", "py_multi.zip", reverseCentralDirectory, first},
         {"an empty entry inside another's data", "py_empty_last.zip",
-         [](std::string& z) { putLE(z, centralRecordAt(z, 1) + 42, getLE(z, centralRecordAt(z, 0) + 42, 4), 4); },
+         [](std::string& z) {
+             putLE(z, centralRecordAt(z, 1) + 42, getLE(z, centralRecordAt(z, 0) + 42, 4), 4);
+         },
          ""},
     };
     for (const auto& c : cases) {
@@ -427,11 +477,16 @@ TEST(ZipArchive, EntriesThatShareData) {
     }
 }
 
-TEST(ZipArchive, EntryCapacityBounds) {
-    const struct { bool deflated; uint32_t compressed, uncompressed; uint64_t present, capacity; } cases[] = {
+TEST(ZipArchive, EntryCapacityBounds)
+{
+    const struct {
+        bool deflated;
+        uint32_t compressed, uncompressed;
+        uint64_t present, capacity;
+    } cases[] = {
         {false, 100, 100, 1000, 100},
-        {false, 100, 0xFFFFFFFFu, 1000, 100},          // stored: never more than its data
-        {false, 0xFFFFFFFFu, 0xFFFFFFFFu, 50, 50},     // ... that is present
+        {false, 100, 0xFFFFFFFFu, 1000, 100},       // stored: never more than its data
+        {false, 0xFFFFFFFFu, 0xFFFFFFFFu, 50, 50},  // ... that is present
         {true, 100, 1000, 1000, 1000},
         {true, 10, 0xFFFFFFFFu, 1000, 10 * kInflateRatio + kInflateSlack},
         {true, 0xFFFFFFFFu, 0xFFFFFFFFu, 0, kInflateSlack},

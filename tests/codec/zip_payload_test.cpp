@@ -24,23 +24,23 @@ struct RealArchive {
 const RealArchive kRealArchives[] = {
     {"zip_deflated.zip", "big.xml", nullptr},
     {"zip_stored.zip", "big.xml", nullptr},
-    {"zip_stream.zip", "big.xml", nullptr},      // data descriptor after the data
+    {"zip_stream.zip", "big.xml", nullptr},  // data descriptor after the data
     {"zip_stream_small.zip", "small.xml", nullptr},
-    {"zip_dir.zip", "small.xml", nullptr},       // a directory entry, then the file
+    {"zip_dir.zip", "small.xml", nullptr},  // a directory entry, then the file
     {"py_stored.zip", "small.xml", nullptr},
     {"py_deflated.zip", "small.xml", nullptr},
-    {"py_multi.zip", "small.xml", nullptr},      // three entries: the last one wins
-    {"py_comment.zip", "small.xml", nullptr},    // a comment of 1000 bytes
-    {"py_empty_last.zip", nullptr, ""},          // the last entry is empty: a lone zero byte
+    {"py_multi.zip", "small.xml", nullptr},         // three entries: the last one wins
+    {"py_comment.zip", "small.xml", nullptr},       // a comment of 1000 bytes
+    {"py_empty_last.zip", nullptr, ""},             // the last entry is empty: a lone zero byte
     {"py_bzip2_second.zip", "small.xml", nullptr},  // method 12 stops after the first
     {"py_empty.zip", nullptr, nullptr},
     {"py_bzip2_only.zip", nullptr, nullptr},
 };
 
-const std::function<std::string(const std::string&)> kForms[] = {
-    base64OneLine, base64Mime, base64WithBlanks};
+const std::function<std::string(const std::string&)> kForms[] = {base64OneLine, base64Mime, base64WithBlanks};
 
-TEST(ZipPayload, RealArchivesInEveryBase64Form) {
+TEST(ZipPayload, RealArchivesInEveryBase64Form)
+{
     for (const auto& c : kRealArchives) {
         const std::string zip = readFixture(c.archive);
         for (const auto& form : kForms) {
@@ -59,13 +59,15 @@ TEST(ZipPayload, RealArchivesInEveryBase64Form) {
     }
 }
 
-TEST(ZipPayload, MimeTextWrittenByPython) {
+TEST(ZipPayload, MimeTextWrittenByPython)
+{
     const Buffer out = extract(readFixture("zip_deflated.mime.b64").c_str());
     ASSERT_NE(out, nullptr);
     EXPECT_EQ(std::string(out.get()), readFixture("big.xml"));
 }
 
-TEST(ZipPayload, ManyEntriesAreExtractedInLinearTime) {
+TEST(ZipPayload, ManyEntriesAreExtractedInLinearTime)
+{
     // 65,535 entries: restarting the walk at the first record for each of them would take
     // about 2 x 10^9 record reads.
     const Buffer out = extractBytes(readFixture("py_many.zip"));
@@ -73,12 +75,14 @@ TEST(ZipPayload, ManyEntriesAreExtractedInLinearTime) {
     EXPECT_STREQ(out.get(), "<string>last</string>");
 }
 
-TEST(ZipPayload, TextsWithoutAnArchiveExtractNothing) {
+TEST(ZipPayload, TextsWithoutAnArchiveExtractNothing)
+{
     const char* const texts[] = {nullptr, "", "   \r\n", "not base64 at all!", "UEsFBg"};
     for (const char* text : texts) EXPECT_EQ(extract(text), nullptr) << (text ? text : "(null)");
 }
 
-TEST(ZipPayload, CallersBufferIsKeptOrReplacedButNeverFreed) {
+TEST(ZipPayload, CallersBufferIsKeptOrReplacedButNeverFreed)
+{
     char callers[] = "caller's";
     char* out = callers;
     EXPECT_EQ(extractZipPayload("garbage", &out), 0);

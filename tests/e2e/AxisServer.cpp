@@ -20,12 +20,11 @@ public:
     }
 };
 
-const ::testing::Environment* const gEnvironment =
-    ::testing::AddGlobalTestEnvironment(new AxisEnvironment);
+const ::testing::Environment* const gEnvironment = ::testing::AddGlobalTestEnvironment(new AxisEnvironment);
 
 const int kJavaMissingStatus = 3;  // axis-server.sh start: no java or no Axis
 
-} // namespace
+}  // namespace
 
 AxisServer& axisServer()
 {
@@ -39,15 +38,16 @@ AxisServer& axisServer()
 void AxisServer::start()
 {
     mStateDir = makeTemporaryFolder("vavezova-axis-");
-    const CommandResult started = runCommand(VAVEZOVA_AXIS_SCRIPT, {"start", mStateDir, VAVEZOVA_AXIS_CLASSES});
+    const CommandResult started =
+        runCommand(VAVEZOVA_AXIS_SCRIPT, {"start", mStateDir, VAVEZOVA_AXIS_CLASSES});
     if (started.exitStatus == 0) {
         const int port = std::atoi(started.out.c_str());
         mServiceUrl = "http://127.0.0.1:" + std::to_string(port) + "/axis/services/PayloadService";
         return;
     }
     mJavaMissing = started.exitStatus == kJavaMissingStatus;
-    mUnavailable = (mJavaMissing ? "skipped, Java is not installed: " : "Axis server did not start: ")
-        + started.err;
+    mUnavailable =
+        (mJavaMissing ? "skipped, Java is not installed: " : "Axis server did not start: ") + started.err;
 }
 
 void AxisServer::stop()

@@ -31,8 +31,8 @@ AxisServer& axisServer();
 
 // In a test's SetUp: skips the test when Java is missing, fails it when the server could
 // not be started for another reason.
-#define REQUIRE_AXIS_SERVER()                                                              \
-    do {                                                                                   \
-        if (axisServer().javaMissing()) GTEST_SKIP() << axisServer().unavailable();        \
-        ASSERT_EQ(axisServer().unavailable(), "");                                         \
-    } while (false)
+#define REQUIRE_AXIS_SERVER()                                                                                \
+  do {                                                                                                       \
+    if (axisServer().javaMissing()) GTEST_SKIP() << axisServer().unavailable();                              \
+    ASSERT_EQ(axisServer().unavailable(), "");                                                               \
+  } while (false)

@@ -26,7 +26,7 @@ std::string makeTemporaryFolder(const std::string& prefix)
     std::random_device random;
     for (;;) {
         const std::filesystem::path folder = std::filesystem::temp_directory_path()
-            / (prefix + std::to_string(random()) + std::to_string(random()));
+                                             / (prefix + std::to_string(random()) + std::to_string(random()));
         if (std::filesystem::create_directory(folder)) {
             return folder.string();
         }
@@ -46,7 +46,7 @@ CommandResult runCommand(const std::string& program, const std::vector<std::stri
     // The exit status goes through a file: the shell's own status would need the
     // platform's wait macros to read.
     const std::string script = "(" + command + ") >" + shellQuoted(out) + " 2>" + shellQuoted(err)
-        + "; echo $? >" + shellQuoted(status);
+                               + "; echo $? >" + shellQuoted(status);
     CommandResult result;
     if (std::system(script.c_str()) == 0) {
         result.exitStatus = std::atoi(fileText(status).c_str());

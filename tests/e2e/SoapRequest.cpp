@@ -16,22 +16,22 @@ std::string xmlEscaped(const std::string& text)
     return escaped;
 }
 
-} // namespace
+}  // namespace
 
 std::string soapRequest(const std::string& operation, const std::vector<SoapArgument>& arguments)
 {
-    std::string xml =
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
-        "<soapenv:Envelope xmlns:soapenv=\"http://schemas.xmlsoap.org/soap/envelope/\""
-        " xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\""
-        " xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">"
-        "<soapenv:Body>"
-        "<ns1:" + operation
-        + " soapenv:encodingStyle=\"http://schemas.xmlsoap.org/soap/encoding/\""
-          " xmlns:ns1=\"urn:vavezova-e2e\">";
+    std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+                      "<soapenv:Envelope xmlns:soapenv=\"http://schemas.xmlsoap.org/soap/envelope/\""
+                      " xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\""
+                      " xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">"
+                      "<soapenv:Body>"
+                      "<ns1:"
+                      + operation
+                      + " soapenv:encodingStyle=\"http://schemas.xmlsoap.org/soap/encoding/\""
+                        " xmlns:ns1=\"urn:vavezova-e2e\">";
     for (const SoapArgument& argument : arguments) {
-        xml += "<" + argument.name + " xsi:type=\"xsd:" + argument.type + "\">"
-            + xmlEscaped(argument.value) + "</" + argument.name + ">";
+        xml += "<" + argument.name + " xsi:type=\"xsd:" + argument.type + "\">" + xmlEscaped(argument.value)
+               + "</" + argument.name + ">";
     }
     return xml + "</ns1:" + operation + "></soapenv:Body></soapenv:Envelope>";
 }

@@ -18,8 +18,8 @@ struct SoapArgument {
 std::string soapRequest(const std::string& operation, const std::vector<SoapArgument>& arguments);
 
 // The requests of the test service's operations.
-std::string plainRequest(const std::string& payload);       // getPlain
-std::string compressedRequest(const std::string& payload);  // getCompressed
-std::string initApiRequest(const std::string& payload);     // initAPI
+std::string plainRequest(const std::string& payload);                      // getPlain
+std::string compressedRequest(const std::string& payload);                 // getCompressed
+std::string initApiRequest(const std::string& payload);                    // initAPI
 std::string delayedRequest(const std::string& payload, int milliseconds);  // getAfterDelay
 std::string tableRequest(int rows, int cols, bool compressed);             // getTable

@@ -25,16 +25,13 @@ struct PayloadCase {
 };
 
 const PayloadCase kPayloads[] = {
-    {"string_with_references",
-     "<string>caf&#233; &amp; cr\xc3\xa8me &lt;b&gt;</string>",
+    {"string_with_references", "<string>caf&#233; &amp; cr\xc3\xa8me &lt;b&gt;</string>",
      "string \"caf\xc3\xa9 & cr\xc3\xa8me <b>\"\n"},
     // Axis writes a character beyond U+FFFF as references to its two UTF-16 surrogates;
     // the references written in the payload itself reach its own parse.
-    {"string_beyond_the_bmp",
-     "<string>smile \xf0\x9f\x98\x80 &#xD83D;&#xDE00; &#55357;&#56832;</string>",
+    {"string_beyond_the_bmp", "<string>smile \xf0\x9f\x98\x80 &#xD83D;&#xDE00; &#55357;&#56832;</string>",
      "string \"smile \xf0\x9f\x98\x80 \xf0\x9f\x98\x80 \xf0\x9f\x98\x80\"\n"},
-    {"nested_list",
-     "<list><string>a</string><list><string>b</string></list><other/></list>",
+    {"nested_list", "<list><string>a</string><list><string>b</string></list><other/></list>",
      "list 3\n"
      "  string \"a\"\n"
      "  list 1\n"
@@ -119,10 +116,11 @@ TEST_P(AxisDecodeTest, DecodedTreeMatchesThePayloadSent)
 }
 
 INSTANTIATE_TEST_SUITE_P(Payloads, AxisDecodeTest,
-    ::testing::Combine(::testing::ValuesIn(kPayloads), ::testing::ValuesIn(kOperations)),
-    [](const ::testing::TestParamInfo<AxisDecodeTest::ParamType>& info) {
-        return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
-    });
+                         ::testing::Combine(::testing::ValuesIn(kPayloads), ::testing::ValuesIn(kOperations)),
+                         [](const ::testing::TestParamInfo<AxisDecodeTest::ParamType>& info) {
+                             return std::string(std::get<0>(info.param).name) + "_"
+                                    + std::get<1>(info.param).name;
+                         });
 
 class AxisLargeTableTest : public ::testing::TestWithParam<bool> {
 protected:
@@ -156,6 +154,8 @@ TEST_P(AxisLargeTableTest, EveryCellArrives)
 }
 
 INSTANTIATE_TEST_SUITE_P(Encodings, AxisLargeTableTest, ::testing::Bool(),
-    [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "compressed" : "plain"; });
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "compressed" : "plain";
+                         });
 
-} // namespace
+}  // namespace

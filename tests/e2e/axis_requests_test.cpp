@@ -104,8 +104,9 @@ TEST_F(AxisRequestTest, ManyConcurrentCallsEachDeliverTheirOwnPayload)
     std::lock_guard<std::mutex> lock(recording);
     for (int id = 0; id < requests; ++id) {
         SCOPED_TRACE(id);
-        EXPECT_EQ(trees[id], std::vector<std::string>{"list 1\n  string \"request " + std::to_string(id) + "\"\n"});
+        EXPECT_EQ(trees[id],
+                  std::vector<std::string>{"list 1\n  string \"request " + std::to_string(id) + "\"\n"});
     }
 }
 
-} // namespace
+}  // namespace

@@ -17,25 +17,23 @@ namespace {
 const std::string kTool = VAVEZOVA_TOOL;
 const std::string kExamples = VAVEZOVA_EXAMPLES_DIR;
 
-const char* const kCatalogTree =
-    "map 4\n"
-    "  \"ZRM_QV_LibName\" = string \"sales_model_2024\"\n"
-    "  \"libraries\" = tree \"Library Model\" 2\n"
-    "    object = map 1\n"
-    "      \"revision\" = string \"12\"\n"
-    "    tree \"core_data\" 2\n"
-    "      tree \"Customers\" 0\n"
-    "      tree \"Products\" 0\n"
-    "    tree \"price_lists\" 0\n"
-    "  \"owner\" = string \"Finance & Control\"\n"
-    "  \"regions\" = list 3\n"
-    "    string \"North\"\n"
-    "    string \"South\"\n"
-    "    string \"Caf\xc3\xa9 Quarter\"\n";
+const char* const kCatalogTree = "map 4\n"
+                                 "  \"ZRM_QV_LibName\" = string \"sales_model_2024\"\n"
+                                 "  \"libraries\" = tree \"Library Model\" 2\n"
+                                 "    object = map 1\n"
+                                 "      \"revision\" = string \"12\"\n"
+                                 "    tree \"core_data\" 2\n"
+                                 "      tree \"Customers\" 0\n"
+                                 "      tree \"Products\" 0\n"
+                                 "    tree \"price_lists\" 0\n"
+                                 "  \"owner\" = string \"Finance & Control\"\n"
+                                 "  \"regions\" = list 3\n"
+                                 "    string \"North\"\n"
+                                 "    string \"South\"\n"
+                                 "    string \"Caf\xc3\xa9 Quarter\"\n";
 
-const char* const kPriceTableStart =
-    "table 5 x 4 header 1 x 1\n"
-    "  (0,0) \"Product\"\n";
+const char* const kPriceTableStart = "table 5 x 4 header 1 x 1\n"
+                                     "  (0,0) \"Product\"\n";
 
 struct ToolCase {
     const char* name;
@@ -60,16 +58,36 @@ std::string withExamples(std::string argument)
 
 const ToolCase kOfflineCases[] = {
     {"decode_plain", {"decode", "EXAMPLES/responses/library-catalog.xml"}, nullptr, 0, kCatalogTree, ""},
-    {"decode_compressed", {"decode", "--compressed", "EXAMPLES/responses/price-table.compressed.xml"},
-     nullptr, 0, kPriceTableStart, ""},
-    {"decode_init_api", {"decode", "EXAMPLES/responses/init-session.xml"}, nullptr, 0,
-     "map 5\n  \"ZRM_QV_LibList\" = list 2\n    string \"sales_model_2024\"\n", ""},
+    {"decode_compressed",
+     {"decode", "--compressed", "EXAMPLES/responses/price-table.compressed.xml"},
+     nullptr,
+     0,
+     kPriceTableStart,
+     ""},
+    {"decode_init_api",
+     {"decode", "EXAMPLES/responses/init-session.xml"},
+     nullptr,
+     0,
+     "map 5\n  \"ZRM_QV_LibList\" = list 2\n    string \"sales_model_2024\"\n",
+     ""},
     {"decode_standard_input", {"decode", "-"}, "EXAMPLES/responses/library-catalog.xml", 0, kCatalogTree, ""},
-    {"decode_payload", {"decode", "--payload", "EXAMPLES/payloads/library-catalog.xml"}, nullptr, 0,
-     kCatalogTree, ""},
-    {"decode_compressed_as_plain", {"decode", "EXAMPLES/responses/price-table.compressed.xml"}, nullptr, 1,
-     "", "vavezova: the payload in getPriceTableReturn decoded to nothing\n"},
-    {"decode_not_soap", {"decode", "EXAMPLES/payloads/price-table.xml"}, nullptr, 1, "",
+    {"decode_payload",
+     {"decode", "--payload", "EXAMPLES/payloads/library-catalog.xml"},
+     nullptr,
+     0,
+     kCatalogTree,
+     ""},
+    {"decode_compressed_as_plain",
+     {"decode", "EXAMPLES/responses/price-table.compressed.xml"},
+     nullptr,
+     1,
+     "",
+     "vavezova: the payload in getPriceTableReturn decoded to nothing\n"},
+    {"decode_not_soap",
+     {"decode", "EXAMPLES/payloads/price-table.xml"},
+     nullptr,
+     1,
+     "",
      "vavezova: not a SOAP response: no soapenv:Body element\n"},
     {"decode_missing_file", {"decode", "EXAMPLES/no-such-file.xml"}, nullptr, 2, "", nullptr},
     {"decode_folder", {"decode", "EXAMPLES/payloads"}, nullptr, 2, "", nullptr},
@@ -80,8 +98,12 @@ const ToolCase kOfflineCases[] = {
     {"bad_timeout", {"call", "http://127.0.0.1:1/", "--timeout-ms", "soon"}, nullptr, 2, "", nullptr},
     {"version", {"--version"}, nullptr, 0, "vavezova 0.1.0\n", ""},
     {"help", {"--help"}, nullptr, 0, "Decodes SOAP responses into object trees", ""},
-    {"nothing_received", {"call", "http://127.0.0.1:1/", "EXAMPLES/requests/getPlain-library-catalog.xml"},
-     nullptr, 1, "", "vavezova: nothing received from http://127.0.0.1:1/\n"},
+    {"nothing_received",
+     {"call", "http://127.0.0.1:1/", "EXAMPLES/requests/getPlain-library-catalog.xml"},
+     nullptr,
+     1,
+     "",
+     "vavezova: nothing received from http://127.0.0.1:1/\n"},
 };
 
 void expectToolResult(const ToolCase& c, const CommandResult& result)
@@ -111,7 +133,9 @@ TEST_P(ToolOfflineTest, Runs)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ToolOfflineTest, ::testing::ValuesIn(kOfflineCases),
-    [](const ::testing::TestParamInfo<ToolCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<ToolCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // Every kind of object, empty containers and escapes included, as JSON with its members
 // in the documented order.
@@ -143,7 +167,8 @@ TEST(ToolJsonTest, EveryKindInOrder)
             null
         ]})"));
     // Indented by two blanks, one member or item a line.
-    const std::string start = "{\n  \"kind\": \"list\",\n  \"items\": [\n    {\n      \"kind\": \"string\",\n";
+    const std::string start =
+        "{\n  \"kind\": \"list\",\n  \"items\": [\n    {\n      \"kind\": \"string\",\n";
     EXPECT_EQ(result.out.substr(0, start.size()), start);
 }
 
@@ -156,12 +181,12 @@ struct UndecodedCase {
 
 void PrintTo(const UndecodedCase& c, std::ostream* out) { *out << c.name; }
 
-#define ENVELOPE(body) \
-    "<?xml version=\"1.0\" encoding=\"UTF-8\"?><soapenv:Envelope " \
-    "xmlns:soapenv=\"http://schemas.xmlsoap.org/soap/envelope/\">" body "</soapenv:Envelope>"
-#define RESPONSE(carrier) \
-    ENVELOPE("<soapenv:Body><ns1:getPlainResponse xmlns:ns1=\"urn:PayloadService\">" carrier \
-             "</ns1:getPlainResponse></soapenv:Body>")
+#define ENVELOPE(body)                                                                                       \
+  "<?xml version=\"1.0\" encoding=\"UTF-8\"?><soapenv:Envelope "                                             \
+  "xmlns:soapenv=\"http://schemas.xmlsoap.org/soap/envelope/\">" body "</soapenv:Envelope>"
+#define RESPONSE(carrier)                                                                                    \
+  ENVELOPE("<soapenv:Body><ns1:getPlainResponse xmlns:ns1=\"urn:PayloadService\">" carrier                   \
+           "</ns1:getPlainResponse></soapenv:Body>")
 
 const UndecodedCase kUndecodedCases[] = {
     // Faults, under the prefixes SOAP stacks write, with their faultstring on one line.
@@ -184,11 +209,13 @@ const UndecodedCase kUndecodedCases[] = {
               "</faultstring></soapenv:Fault></soapenv:Body>"),
      "vavezova: the service answered with a SOAP fault: first line\\n\\tsecond\\r\\nthird"},
     {"fault_without_string",
-     ENVELOPE("<soapenv:Body><soapenv:Fault><faultcode>soapenv:Server</faultcode></soapenv:Fault></soapenv:Body>"),
+     ENVELOPE(
+         "<soapenv:Body><soapenv:Fault><faultcode>soapenv:Server</faultcode></soapenv:Fault></soapenv:Body>"),
      "vavezova: the service answered with a SOAP fault"},
     {"fault_not_well_formed",
      ENVELOPE("<soapenv:Body><soapenv:Fault><faultstring>cut\noff</soapenv:Fault></soapenv:Body>"),
-     "vavezova: not a SOAP response: not well-formed XML: expected end of tag 'faultstring' (line 2, column 6)"},
+     "vavezova: not a SOAP response: not well-formed XML: expected end of tag 'faultstring' (line 2, column "
+     "6)"},
     // Each step of the way to the payload that the library did not find.
     {"document_type", "<!DOCTYPE e [<!ENTITY x \"y\">]><e>&x;</e>",
      "vavezova: not a SOAP response: not well-formed XML: invalid document structure (line 1, column 10)"},
@@ -212,7 +239,8 @@ const UndecodedCase kUndecodedCases[] = {
               "<multiRef id=\"id0\">&lt;string&gt;x&lt;/string&gt;</multiRef></soapenv:Body>"),
      "vavezova: the carrying element getPlainReturn has no text: its value was sent by reference "
      "(href=\"#id0\"), which is not followed"},
-    {"payload_decodes_to_nothing", RESPONSE("<getPlainReturn>&lt;number&gt;1&lt;/number&gt;</getPlainReturn>"),
+    {"payload_decodes_to_nothing",
+     RESPONSE("<getPlainReturn>&lt;number&gt;1&lt;/number&gt;</getPlainReturn>"),
      "vavezova: the payload in getPlainReturn decoded to nothing"},
 };
 
@@ -235,14 +263,16 @@ TEST_P(ToolUndecodedTest, SaysWhyInOneLine)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ToolUndecodedTest, ::testing::ValuesIn(kUndecodedCases),
-    [](const ::testing::TestParamInfo<UndecodedCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<UndecodedCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define VAVEZOVA_SANITIZED 1
+#  define VAVEZOVA_SANITIZED 1
 #elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define VAVEZOVA_SANITIZED 1
-#endif
+#  if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#    define VAVEZOVA_SANITIZED 1
+#  endif
 #endif
 
 // Running out of memory while the library parses ends in one line and status 1,
@@ -264,7 +294,8 @@ TEST(ToolOutOfMemoryTest, EndsWithOneLineAndStatus1)
         out << "</list>";
     }
     const auto capped = [](const std::string& file) {
-        return runCommand("/bin/sh", {"-c", "ulimit -v 200000 && exec \"$0\" \"$@\"", kTool, "decode", "--payload", file});
+        return runCommand(
+            "/bin/sh", {"-c", "ulimit -v 200000 && exec \"$0\" \"$@\"", kTool, "decode", "--payload", file});
     };
     const CommandResult fits = capped(small);
     const CommandResult tooLarge = capped(large);
@@ -273,7 +304,8 @@ TEST(ToolOutOfMemoryTest, EndsWithOneLineAndStatus1)
     ASSERT_EQ(fits.exitStatus, 0) << fits.err;
     EXPECT_EQ(tooLarge.exitStatus, 1) << tooLarge.err;
     EXPECT_EQ(tooLarge.out, "");
-    EXPECT_EQ(tooLarge.err.substr(tooLarge.err.rfind('\n', tooLarge.err.size() - 2) + 1), "vavezova: out of memory\n")
+    EXPECT_EQ(tooLarge.err.substr(tooLarge.err.rfind('\n', tooLarge.err.size() - 2) + 1),
+              "vavezova: out of memory\n")
         << tooLarge.err;
 }
 
@@ -297,10 +329,7 @@ protected:
         return path;
     }
 
-    CommandResult tool(std::vector<std::string> arguments)
-    {
-        return runCommand(kTool, arguments);
-    }
+    CommandResult tool(std::vector<std::string> arguments) { return runCommand(kTool, arguments); }
 
     const std::string& url() { return axisServer().serviceUrl(); }
 
@@ -309,7 +338,8 @@ private:
     int mFiles = 0;
 };
 
-const char* const kMapPayload = "<map><name>k&#xE9;y</name><value><list><string>v</string></list></value></map>";
+const char* const kMapPayload =
+    "<map><name>k&#xE9;y</name><value><list><string>v</string></list></value></map>";
 const char* const kMapTree = "map 1\n  \"k\xc3\xa9y\" = list 1\n    string \"v\"\n";
 
 TEST_F(ToolAxisTest, CallPrintsTheTreeOfThePayloadSent)
@@ -319,7 +349,8 @@ TEST_F(ToolAxisTest, CallPrintsTheTreeOfThePayloadSent)
     EXPECT_EQ(plain.out, kMapTree);
     EXPECT_EQ(plain.err, "");
 
-    const CommandResult compressed = tool({"call", url(), "--compressed", requestFile(compressedRequest(kMapPayload))});
+    const CommandResult compressed =
+        tool({"call", url(), "--compressed", requestFile(compressedRequest(kMapPayload))});
     EXPECT_EQ(compressed.exitStatus, 0) << compressed.err;
     EXPECT_EQ(compressed.out, kMapTree);
 }
@@ -355,12 +386,13 @@ TEST_F(ToolAxisTest, SoapFaultIsExplained)
 TEST_F(ToolAxisTest, TimeoutInterruptsTheCall)
 {
     const auto started = std::chrono::steady_clock::now();
-    const CommandResult result = tool({"call", url(), "--timeout-ms", "300",
-                                       requestFile(delayedRequest("<string>late</string>", 5000))});
+    const CommandResult result = tool(
+        {"call", url(), "--timeout-ms", "300", requestFile(delayedRequest("<string>late</string>", 5000))});
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(4500));
     EXPECT_EQ(result.exitStatus, 1);
     EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.err, "vavezova: no response from " + url() + " within 300 ms; the request was interrupted\n");
+    EXPECT_EQ(result.err,
+              "vavezova: no response from " + url() + " within 300 ms; the request was interrupted\n");
 }
 
-} // namespace
+}  // namespace

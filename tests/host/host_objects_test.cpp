@@ -104,7 +104,8 @@ TEST(QVTableExTest, StoresSparselyAtTheLargestNumbers)
     table.storeValueRowCol(4294967295UL, 4294967295UL, "far");
     table.storeValueRowCol(0, 2, "near");
     // One more than the largest number, or that number where unsigned long has 32 bits.
-    const unsigned long long count = std::min<unsigned long long>(4294967296ULL, std::numeric_limits<unsigned long>::max());
+    const unsigned long long count =
+        std::min<unsigned long long>(4294967296ULL, std::numeric_limits<unsigned long>::max());
     EXPECT_EQ(table.getRowCount(), count);
     EXPECT_EQ(table.getColCount(), count);
     EXPECT_STREQ(table.getValueRowCol(4294967295UL, 4294967295UL), "far");
@@ -121,7 +122,10 @@ TEST(QVTableExTest, StoresSparselyAtTheLargestNumbers)
 
 TEST(DorvexUtilTest, MapsNamesAndReadsBeforeWriting)
 {
-    const struct { const char* name; const char* fileName; } cases[] = {
+    const struct {
+        const char* name;
+        const char* fileName;
+    } cases[] = {
         {"My Lib/2", "my_lib_2"},
         {"abc.DEF_g-h", "abc.def_g-h"},
         {"", ""},
@@ -138,4 +142,4 @@ TEST(DorvexUtilTest, MapsNamesAndReadsBeforeWriting)
     EXPECT_EQ(DorvexUtil::libNameToFilesys(nullptr, nullptr, nullptr), QKStatus::ok());
 }
 
-} // namespace
+}  // namespace

@@ -28,20 +28,19 @@ TEST(ObjectTextTest, RendersEveryKindStably)
     list->add(nullptr);
     child->setObject(list);
 
-    EXPECT_EQ(renderObjectText(&root),
-              "tree \"r\xc3\xbc\" 1\n"
-              "  object = map 2\n"
-              "    \"a\" = null\n"
-              "    \"b\" = string \"two\\nlines \\\"q\\\" \\\\ \\x01\"\n"
-              "  tree \"leaf\" 0\n"
-              "    object = list 2\n"
-              "      table 2 x 3 header 1 x 0\n"
-              "        (0,2) \"x\"\n"
-              "        (1,0) \"y\"\n"
-              "      null\n");
+    EXPECT_EQ(renderObjectText(&root), "tree \"r\xc3\xbc\" 1\n"
+                                       "  object = map 2\n"
+                                       "    \"a\" = null\n"
+                                       "    \"b\" = string \"two\\nlines \\\"q\\\" \\\\ \\x01\"\n"
+                                       "  tree \"leaf\" 0\n"
+                                       "    object = list 2\n"
+                                       "      table 2 x 3 header 1 x 0\n"
+                                       "        (0,2) \"x\"\n"
+                                       "        (1,0) \"y\"\n"
+                                       "      null\n");
     EXPECT_EQ(renderObjectText(nullptr), "null\n");
     const QKListString otherKind;
     EXPECT_EQ(renderObjectText(&otherKind), "object\n");
 }
 
-} // namespace
+}  // namespace

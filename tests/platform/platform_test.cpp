@@ -39,10 +39,12 @@ void* passGate(void* arg)
 TEST(PlatformThread, RunsAtOnceAndCanBeWaitedOn)
 {
     std::atomic<int> ran{0};
-    void* thread = platform::startThread([](void* arg) -> void* {
-        static_cast<std::atomic<int>*>(arg)->store(1);
-        return nullptr;
-    }, &ran);
+    void* thread = platform::startThread(
+        [](void* arg) -> void* {
+            static_cast<std::atomic<int>*>(arg)->store(1);
+            return nullptr;
+        },
+        &ran);
     ASSERT_NE(thread, nullptr);
     EXPECT_EQ(platform::waitFor(thread, -1), WaitResult::Signalled);
     EXPECT_EQ(ran.load(), 1);

@@ -16,14 +16,16 @@
 
 namespace {
 
-std::vector<std::uint8_t> readBytes(const std::filesystem::path& file) {
+std::vector<std::uint8_t> readBytes(const std::filesystem::path& file)
+{
     std::ifstream in(file, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 }  // namespace
 
-TEST(REGRESSION_SUITE, EverySavedFindingRunsClean) {
+TEST(REGRESSION_SUITE, EverySavedFindingRunsClean)
+{
     std::vector<std::filesystem::path> files;
     for (const auto& item : std::filesystem::directory_iterator(REGRESSIONS_DIR)) {
         files.push_back(item.path());

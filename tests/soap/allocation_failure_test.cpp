@@ -53,7 +53,8 @@ std::string envelope(const std::string& carriers)
 {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
            "<soapenv:Envelope xmlns:soapenv=\"http://schemas.xmlsoap.org/soap/envelope/\"><soapenv:Body>"
-           "<ns1:getXResponse xmlns:ns1=\"urn:x\">" + carriers + "</ns1:getXResponse></soapenv:Body></soapenv:Envelope>";
+           "<ns1:getXResponse xmlns:ns1=\"urn:x\">"
+           + carriers + "</ns1:getXResponse></soapenv:Body></soapenv:Envelope>";
 }
 
 std::string nested(int depth)
@@ -71,17 +72,21 @@ std::vector<DecodeCase> decodeCases()
         {"string", "<string>&lt;a&gt; &amp; &#65;</string>", false, false},
         {"list", "<list><string>a</string>text<other/><string>b</string></list>", false, false},
         {"map with library names",
-         "<map><name>ZRM_QV_LibList</name><value><list><string>Lib A</string><string>Lib B</string></list></value>"
+         "<map><name>ZRM_QV_LibList</name><value><list><string>Lib A</string><string>Lib "
+         "B</string></list></value>"
          "<name>Lib A</name><value>entry</value><name>ZRM_QV_LibName</name><value>My Lib</value></map>",
          false, false},
-        {"tree", "<tree name=\"library\" a=\"1\"><tree name=\"Lib A\"><tree name=\"Keep Me\"/></tree>"
-                 "<object><map><name>k</name><value>v</value></map></object></tree>",
+        {"tree",
+         "<tree name=\"library\" a=\"1\"><tree name=\"Lib A\"><tree name=\"Keep Me\"/></tree>"
+         "<object><map><name>k</name><value>v</value></map></object></tree>",
          false, false},
-        {"table", "<table headerRows=\"1\" headerCols=\"2\"><row number=\"0\"><column number=\"3\">ZRM_QV_LibName"
-                  "</column><column number=\"1\">Lib A</column></row><row number=\"2\"><column number=\"0\">"
-                  "<list><string>x</string></list></column></row></table>",
+        {"table",
+         "<table headerRows=\"1\" headerCols=\"2\"><row number=\"0\"><column number=\"3\">ZRM_QV_LibName"
+         "</column><column number=\"1\">Lib A</column></row><row number=\"2\"><column number=\"0\">"
+         "<list><string>x</string></list></column></row></table>",
          false, false},
-        {"declared encoding", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><string>\xE9t\xE9</string>", false, false},
+        {"declared encoding", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><string>\xE9t\xE9</string>",
+         false, false},
         {"cut off", "<list><string>a</string><string>b", false, false},
         {"not xml", "not xml", false, false},
         {"document type", "<!DOCTYPE list [<!ENTITY e \"x\">]><list>&e;</list>", false, false},
@@ -92,7 +97,8 @@ std::vector<DecodeCase> decodeCases()
          true, false},
         {"envelope, example library catalogue", exampleResponse("library-catalog.xml"), true, false},
         {"envelope, example compressed table", exampleResponse("price-table.compressed.xml"), true, true},
-        {"envelope, compressed without an archive", envelope("<getXReturn>not an archive</getXReturn>"), true, true},
+        {"envelope, compressed without an archive", envelope("<getXReturn>not an archive</getXReturn>"), true,
+         true},
         {"envelope cut off", envelope("<getXReturn>&lt;list/&gt;</getXReturn>").substr(0, 150), true, false},
     };
 }
@@ -134,10 +140,10 @@ struct Tally {
     void add(Ending ending)
     {
         switch (ending) {
-            case Ending::Object: ++objects; break;
-            case Ending::Null: ++nulls; break;
-            case Ending::BadAlloc: ++badAllocs; break;
-            case Ending::XercesOutOfMemory: ++xercesOutOfMemory; break;
+        case Ending::Object: ++objects; break;
+        case Ending::Null: ++nulls; break;
+        case Ending::BadAlloc: ++badAllocs; break;
+        case Ending::XercesOutOfMemory: ++xercesOutOfMemory; break;
         }
     }
 };
@@ -146,7 +152,8 @@ struct Tally {
 // initialised around the runs (the platform's count is checked once, at the end); without,
 // every run brings it up and down and must leave it down.
 // spared and maxRuns as failEachAllocationInTurn takes them.
-void runCase(const DecodeCase& c, bool hostHoldsPlatform, std::uint64_t spared = 0, std::uint64_t maxRuns = 100000)
+void runCase(const DecodeCase& c, bool hostHoldsPlatform, std::uint64_t spared = 0,
+             std::uint64_t maxRuns = 100000)
 {
     if (hostHoldsPlatform) xercesc::XMLPlatformUtils::Initialize();
     decodeOnce(c);  // Xerces-C's lazily made data is made before anything is counted
@@ -154,39 +161,39 @@ void runCase(const DecodeCase& c, bool hostHoldsPlatform, std::uint64_t spared =
     Outcome last;
     Tally tally;
     testing::internal::CaptureStderr();
-    const FailureRuns runs = failEachAllocationInTurn(
-        [&] {
-            last = decodeOnce(c);
-        },
-        [&](std::uint64_t n, bool failed) {
-            if (n == 0) reference = last;
-            if (!failed) {
-                EXPECT_EQ(last.ending, reference.ending) << c.name << ", run " << n;
-                EXPECT_EQ(last.tree, reference.tree) << c.name << ", run " << n;
-            } else {
-                tally.add(last.ending);
-            }
-            if (!hostHoldsPlatform) {
-                EXPECT_FALSE(xercesPlatformIsUp()) << c.name << ": left up after run " << n;
-            }
-        },
-        spared, maxRuns);
+    const FailureRuns runs =
+        failEachAllocationInTurn([&] { last = decodeOnce(c); },
+                                 [&](std::uint64_t n, bool failed) {
+                                     if (n == 0) reference = last;
+                                     if (!failed) {
+                                         EXPECT_EQ(last.ending, reference.ending) << c.name << ", run " << n;
+                                         EXPECT_EQ(last.tree, reference.tree) << c.name << ", run " << n;
+                                     } else {
+                                         tally.add(last.ending);
+                                     }
+                                     if (!hostHoldsPlatform) {
+                                         EXPECT_FALSE(xercesPlatformIsUp())
+                                             << c.name << ": left up after run " << n;
+                                     }
+                                 },
+                                 spared, maxRuns);
     const std::string written = testing::internal::GetCapturedStderr();
     EXPECT_TRUE(onlyParserLines(written)) << c.name << " wrote:\n" << written.substr(0, 2000);
     if (hostHoldsPlatform) {
         xercesc::XMLPlatformUtils::Terminate();
         EXPECT_FALSE(xercesPlatformIsUp()) << c.name << ": a run left the platform's count raised";
     }
-    EXPECT_TRUE(runs.leaving.empty()) << c.name << ": left allocated after " << runs.leaving.size() << " runs, first "
-                                      << (runs.leaving.empty() ? 0 : runs.leaving.front());
+    EXPECT_TRUE(runs.leaving.empty()) << c.name << ": left allocated after " << runs.leaving.size()
+                                      << " runs, first " << (runs.leaving.empty() ? 0 : runs.leaving.front());
     EXPECT_GT(runs.allocations, 0u) << c.name << ": the allocation hooks are not in place";
     // Both exceptions reach the caller: ours when a host object cannot be made (or the
     // base64 buffer), Xerces-C's when the parser runs out.
     EXPECT_GT(tally.badAllocs, 0) << c.name;
     EXPECT_GT(tally.xercesOutOfMemory, 0) << c.name;
-    std::printf("%-44s %6llu allocations, %llu failed in turn: %d trees, %d nulls, %d bad_alloc, %d OutOfMemory\n",
-                c.name, static_cast<unsigned long long>(runs.allocations), static_cast<unsigned long long>(runs.runs),
-                tally.objects, tally.nulls, tally.badAllocs, tally.xercesOutOfMemory);
+    std::printf(
+        "%-44s %6llu allocations, %llu failed in turn: %d trees, %d nulls, %d bad_alloc, %d OutOfMemory\n",
+        c.name, static_cast<unsigned long long>(runs.allocations), static_cast<unsigned long long>(runs.runs),
+        tally.objects, tally.nulls, tally.badAllocs, tally.xercesOutOfMemory);
 }
 
 TEST(DecodeAllocationFailure, EveryAllocationWhileTheHostHoldsXerces)
@@ -209,7 +216,8 @@ TEST(DecodeAllocationFailure, EveryAllocationBetweenXercesUpAndDownWhileEachCall
     xercesc::XMLPlatformUtils::Terminate();
     const std::uint64_t bringingUp = beforeDown - beforeUp;
     const std::uint64_t takingDown = allocationCount() - beforeDown;
-    const DecodeCase c{"envelope bringing Xerces-C up", envelope("<getXReturn>&lt;list/&gt;</getXReturn>"), true, false};
+    const DecodeCase c{"envelope bringing Xerces-C up", envelope("<getXReturn>&lt;list/&gt;</getXReturn>"),
+                       true, false};
     const std::uint64_t before = allocationCount();
     decodeOnce(c);
     const std::uint64_t between = allocationCount() - before - bringingUp - takingDown;

@@ -17,7 +17,8 @@ namespace {
 
 const char* const kResponse =
     "<soapenv:Envelope><soapenv:Body><ns1:getXResponse><getXReturn>&lt;map&gt;&lt;name&gt;ZRM_QV_LibName"
-    "&lt;/name&gt;&lt;value&gt;Lib A&lt;/value&gt;&lt;name&gt;t&lt;/name&gt;&lt;value&gt;&lt;table&gt;&lt;row "
+    "&lt;/name&gt;&lt;value&gt;Lib "
+    "A&lt;/value&gt;&lt;name&gt;t&lt;/name&gt;&lt;value&gt;&lt;table&gt;&lt;row "
     "number=\"1\"&gt;&lt;column number=\"2\"&gt;c&lt;/column&gt;&lt;/row&gt;&lt;/table&gt;&lt;/value&gt;"
     "&lt;/map&gt;</getXReturn></ns1:getXResponse></soapenv:Body></soapenv:Envelope>";
 const char* const kPayload = "<list><string>Z\xc3\xbcrich</string><tree name=\"n\"/></list>";
@@ -25,8 +26,8 @@ const char* const kPayload = "<list><string>Z\xc3\xbcrich</string><tree name=\"n
 TEST(ConcurrencyTest, DecodesOnEightThreadsAtOnce)
 {
     QVSerDesSoapData shared;
-    const std::string expectedResponse = renderObjectText(std::unique_ptr<QKObject>(
-        shared.deserializeSoapData(kResponse, false)).get());
+    const std::string expectedResponse =
+        renderObjectText(std::unique_ptr<QKObject>(shared.deserializeSoapData(kResponse, false)).get());
     const std::string expectedPayload =
         renderObjectText(std::unique_ptr<QKObject>(shared.deserializeData(kPayload, false)).get());
     ASSERT_NE(expectedResponse, "null\n");
@@ -39,7 +40,8 @@ TEST(ConcurrencyTest, DecodesOnEightThreadsAtOnce)
                 const bool whole = (i + t) % 2 == 0;
                 std::unique_ptr<QKObject> object(whole ? shared.deserializeSoapData(kResponse, false)
                                                        : shared.deserializeData(kPayload, false));
-                if (renderObjectText(object.get()) != (whole ? expectedResponse : expectedPayload)) ++mismatches;
+                if (renderObjectText(object.get()) != (whole ? expectedResponse : expectedPayload))
+                    ++mismatches;
             }
         });
     }
@@ -47,4 +49,4 @@ TEST(ConcurrencyTest, DecodesOnEightThreadsAtOnce)
     EXPECT_EQ(mismatches.load(), 0);
 }
 
-} // namespace
+}  // namespace

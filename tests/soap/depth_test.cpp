@@ -81,4 +81,4 @@ TEST(DepthTest, NestedTreesMapsAndObjectsStopAt256)
     ASSERT_NE(dynamic_cast<const QKString*>(object), nullptr);
 }
 
-} // namespace
+}  // namespace

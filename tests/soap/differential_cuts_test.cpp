@@ -24,4 +24,4 @@ TEST(DifferentialCutsTest, EveryCutAgrees)
     std::printf("%zu cuts compared\n", compared);
 }
 
-} // namespace
+}  // namespace

@@ -33,19 +33,21 @@ constexpr const char* kDeclaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>
 // escaped).
 std::string envelopeAroundBody(const std::string& body, const std::string& declaration = kDeclaration)
 {
-    return declaration + "<soapenv:Envelope xmlns:soapenv=\"http://schemas.xmlsoap.org/soap/envelope/\"><soapenv:Body>"
-        + body + "</soapenv:Body></soapenv:Envelope>";
+    return declaration
+           + "<soapenv:Envelope xmlns:soapenv=\"http://schemas.xmlsoap.org/soap/envelope/\"><soapenv:Body>"
+           + body + "</soapenv:Body></soapenv:Envelope>";
 }
 
 std::string carrying(const std::string& carried, const std::string& declaration = kDeclaration)
 {
     return envelopeAroundBody("<ns1:getXResponse xmlns:ns1=\"urn:x\"><getXReturn>" + carried
-                              + "</getXReturn></ns1:getXResponse>", declaration);
+                                  + "</getXReturn></ns1:getXResponse>",
+                              declaration);
 }
 
 // The files of folder, sorted, each as an input of the given form.
-void addFolder(std::vector<DifferentialInput>& inputs, const fs::path& folder, DecodeRoute route, bool compressed,
-               bool archive, const std::string& extension = "")
+void addFolder(std::vector<DifferentialInput>& inputs, const fs::path& folder, DecodeRoute route,
+               bool compressed, bool archive, const std::string& extension = "")
 {
     std::vector<fs::path> files;
     for (const auto& item : fs::directory_iterator(folder)) {
@@ -94,7 +96,8 @@ void addRegressions(std::vector<DifferentialInput>& inputs, const fs::path& fold
 void addPayload(std::vector<DifferentialInput>& inputs, const std::string& name, const std::string& payload)
 {
     inputs.push_back({"payload: " + name, payload, DecodeRoute::Payload, false, false});
-    inputs.push_back({"response: " + name, carrying(escapedText(payload)), DecodeRoute::Envelope, false, false});
+    inputs.push_back(
+        {"response: " + name, carrying(escapedText(payload)), DecodeRoute::Envelope, false, false});
 }
 
 void addResponse(std::vector<DifferentialInput>& inputs, const std::string& name, const std::string& response)
@@ -106,7 +109,8 @@ void addResponse(std::vector<DifferentialInput>& inputs, const std::string& name
 // early on one path.
 void addHostileShapes(std::vector<DifferentialInput>& inputs)
 {
-    addPayload(inputs, "255 nested lists", repeated("<list>", 255) + "<string>d</string>" + repeated("</list>", 255));
+    addPayload(inputs, "255 nested lists",
+               repeated("<list>", 255) + "<string>d</string>" + repeated("</list>", 255));
     addPayload(inputs, "256 nested lists", repeated("<list>", 256) + repeated("</list>", 256));
     addPayload(inputs, "257 nested lists", repeated("<list>", 257) + repeated("</list>", 257));
     addPayload(inputs, "deep maps and trees",
@@ -114,30 +118,42 @@ void addHostileShapes(std::vector<DifferentialInput>& inputs)
                    + repeated("</object></tree></value></map>", 90));
     addPayload(inputs, "1000 nested lists, never closed", repeated("<list>", 1000));
     addPayload(inputs, "doctype with entities",
-               "<!DOCTYPE list [<!ENTITY a \"aaaa\"><!ENTITY b \"&a;&a;&a;&a;\">]><list><string>&b;</string></list>");
+               "<!DOCTYPE list [<!ENTITY a \"aaaa\"><!ENTITY b "
+               "\"&a;&a;&a;&a;\">]><list><string>&b;</string></list>");
     addPayload(inputs, "doctype without subset", "<!DOCTYPE string><string>x</string>");
     addResponse(inputs, "doctype in the envelope",
-                "<!DOCTYPE soapenv:Envelope [<!ENTITY e \"x\">]>" + carrying("&lt;string&gt;&e;&lt;/string&gt;"));
+                "<!DOCTYPE soapenv:Envelope [<!ENTITY e \"x\">]>"
+                    + carrying("&lt;string&gt;&e;&lt;/string&gt;"));
     for (const char* version : {"1.5", "1.1", "2.0", "1.0"}) {
         const std::string declaration = std::string("<?xml version=\"") + version + "\"?>";
-        addPayload(inputs, std::string("version ") + version, declaration + "<list><string>v</string></list>");
+        addPayload(inputs, std::string("version ") + version,
+                   declaration + "<list><string>v</string></list>");
         addResponse(inputs, std::string("envelope version ") + version,
                     carrying("&lt;string&gt;v&lt;/string&gt;", declaration));
     }
-    addPayload(inputs, "version 1.1 with NEL", "<?xml version=\"1.1\"?><string>a\xc2\x85" "b\r\nc</string>");
+    addPayload(inputs, "version 1.1 with NEL",
+               "<?xml version=\"1.1\"?><string>a\xc2\x85"
+               "b\r\nc</string>");
     addPayload(inputs, "declared ISO-8859-1",
                "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><list><string>Z\xfcrich</string></list>");
     addPayload(inputs, "declared UTF-16, 8-bit text",
                "<?xml version=\"1.0\" encoding=\"UTF-16\"?><string>x</string>");
     // ICU reads CESU-8, in which a surrogate is a character of its own; the scanner refuses a lone one.
     addPayload(inputs, "CESU-8, lone surrogate",
-               "<?xml version=\"1.0\" encoding=\"CESU-8\"?><string>a\xed\xa0\x80" "b</string>");
+               "<?xml version=\"1.0\" encoding=\"CESU-8\"?><string>a\xed\xa0\x80"
+               "b</string>");
     addResponse(inputs, "CESU-8 envelope, lone surrogate in the carrier",
-                carrying("&lt;string&gt;a\xed\xa0\x80" "b&lt;/string&gt;", "<?xml version=\"1.0\" encoding=\"CESU-8\"?>"));
+                carrying("&lt;string&gt;a\xed\xa0\x80"
+                         "b&lt;/string&gt;",
+                         "<?xml version=\"1.0\" encoding=\"CESU-8\"?>"));
     addPayload(inputs, "unknown encoding", "<?xml version=\"1.0\" encoding=\"x-none\"?><string>x</string>");
     addPayload(inputs, "byte order mark", "\xef\xbb\xbf<string>bom</string>");
-    addPayload(inputs, "invalid UTF-8", "<list><string>a\xff\xfe" "b</string><string>\xc3</string></list>");
-    addPayload(inputs, "control character", "<string>a\x01" "b</string>");
+    addPayload(inputs, "invalid UTF-8",
+               "<list><string>a\xff\xfe"
+               "b</string><string>\xc3</string></list>");
+    addPayload(inputs, "control character",
+               "<string>a\x01"
+               "b</string>");
     addPayload(inputs, "character references",
                "<list><string>&#x10FFFF;&#x1F600;&#65;&#xFC;</string><string>&#0;</string></list>");
     addPayload(inputs, "unknown entity", "<string>&nope;</string>");
@@ -156,30 +172,34 @@ void addHostileShapes(std::vector<DifferentialInput>& inputs)
                "<name>ZRM_QV_LibName</name><value>My Lib</value><name>ZRM_QV_LibList</name><value><list>"
                "<string>Lib A</string><string>ZRM_QV_LibList</string></list></value><name>Lib A</name>"
                "<value><other/>t</value><name/><value/></map>");
-    addPayload(inputs, "tree shapes",
-               "<tree a=\"1\" name=\"Library Model\" ZRM_QV_LibName=\"My Lib\" b=\"&amp;\"><object>  <string>1</string>"
-               "</object><object><string>2</string></object><tree name=\"Library\"><tree name=\"X Y\"/></tree>"
-               "text<other/><tree/></tree>");
-    addPayload(inputs, "table shapes",
-               "<table headerRows=\"99999999999\" headerCols=\"-1\" cols=\"3\"><row number=\"-1\">"
-               "<column number=\"-1\">"
-               "Lib A</column><column number=\"4294967295\">b</column></row><row><column>a</column></row>"
-               "<row number=\" +12abc\"><column number=\"0\">ZRM_QV_LibName</column><column number=\"1\">Lib B"
-               "</column><column number=\"2\"><list><string>x</string><string/></list><list/></column></row>"
-               "<other/><row number=\"2\"><other>c</other><column number=\"9\">far</column></row></table>");
+    addPayload(
+        inputs, "tree shapes",
+        "<tree a=\"1\" name=\"Library Model\" ZRM_QV_LibName=\"My Lib\" b=\"&amp;\"><object>  "
+        "<string>1</string>"
+        "</object><object><string>2</string></object><tree name=\"Library\"><tree name=\"X Y\"/></tree>"
+        "text<other/><tree/></tree>");
+    addPayload(
+        inputs, "table shapes",
+        "<table headerRows=\"99999999999\" headerCols=\"-1\" cols=\"3\"><row number=\"-1\">"
+        "<column number=\"-1\">"
+        "Lib A</column><column number=\"4294967295\">b</column></row><row><column>a</column></row>"
+        "<row number=\" +12abc\"><column number=\"0\">ZRM_QV_LibName</column><column number=\"1\">Lib B"
+        "</column><column number=\"2\"><list><string>x</string><string/></list><list/></column></row>"
+        "<other/><row number=\"2\"><other>c</other><column number=\"9\">far</column></row></table>");
     // Texts that the scanner hands over in pieces: longer than its buffers, broken by
     // references, and beyond the Basic Multilingual Plane.
     const std::string longText =
         repeated("long text &amp; more &#xFC; Z\xc3\xbcrich \xf0\x9f\x98\x80 &lt;&#x1F600;", 2500);
-    addPayload(inputs, "long text with references", "<list><string>" + longText + "</string><string>" + longText
-                                                          + "</string></list>");
+    addPayload(inputs, "long text with references",
+               "<list><string>" + longText + "</string><string>" + longText + "</string></list>");
     // Characters at the edges of each UTF-8 length, at every offset of short texts.
     std::string offsets = "<list>";
     for (const char* wide :
          {"\xc2\x80", "\xdf\xbf", "\xe0\xa0\x80", "\xef\xbf\xbd", "\xf0\x90\x80\x80", "&#x10FFFF;"}) {
         for (int length = 1; length <= 9; ++length) {
             for (int at = 0; at < length; ++at)
-                offsets += "<string>" + std::string(at, 'a') + wide + std::string(length - at - 1, 'b') + "</string>";
+                offsets += "<string>" + std::string(at, 'a') + wide + std::string(length - at - 1, 'b')
+                           + "</string>";
         }
     }
     addPayload(inputs, "wide characters at every offset", offsets + "</list>");
@@ -191,17 +211,20 @@ void addHostileShapes(std::vector<DifferentialInput>& inputs)
     for (AttributeHost where : {AttributeHost::String, AttributeHost::Tree, AttributeHost::Envelope}) {
         const std::string text = attributeHeavy(where, 300);
         const std::string name = std::string("300 attributes on the ") + attributeHostName(where);
-        if (where == AttributeHost::Envelope) addResponse(inputs, name, text);
-        else addPayload(inputs, name, text);
+        if (where == AttributeHost::Envelope)
+            addResponse(inputs, name, text);
+        else
+            addPayload(inputs, name, text);
     }
 
     // Responses: where the carrying elements are, and what their texts hold.
-    addResponse(inputs, "carriers: last wins, failures replace",
-                envelopeAroundBody("<ns1:getAResponse><getAReturn>&lt;string&gt;one&lt;/string&gt;</getAReturn>"
-                                   "<getAReturn>&lt;list&gt;</getAReturn><x>&lt;list/&gt;</x><getAReturn/>"
-                                   "<resultget>&lt;list/&gt;</resultget></ns1:getAResponse>"
-                                   "<ns1:initAPIResponse><initAPIReturn>&lt;string&gt;i&lt;/string&gt;"
-                                   "</initAPIReturn><getX>&lt;list/&gt;</getX></ns1:initAPIResponse>"));
+    addResponse(
+        inputs, "carriers: last wins, failures replace",
+        envelopeAroundBody("<ns1:getAResponse><getAReturn>&lt;string&gt;one&lt;/string&gt;</getAReturn>"
+                           "<getAReturn>&lt;list&gt;</getAReturn><x>&lt;list/&gt;</x><getAReturn/>"
+                           "<resultget>&lt;list/&gt;</resultget></ns1:getAResponse>"
+                           "<ns1:initAPIResponse><initAPIReturn>&lt;string&gt;i&lt;/string&gt;"
+                           "</initAPIReturn><getX>&lt;list/&gt;</getX></ns1:initAPIResponse>"));
     addResponse(inputs, "carriers in two bodies and deeper",
                 "<e><soapenv:Body><ns1:getX><getX>&lt;list/&gt;</getX></ns1:getX></soapenv:Body><!-- c -->"
                 "<soapenv:Body><x><ns1:getY><getY>&lt;string&gt;deep&lt;/string&gt;</getY></ns1:getY></x>"
@@ -217,13 +240,14 @@ void addHostileShapes(std::vector<DifferentialInput>& inputs)
                 carrying("&lt;?xml version=\"1.5\"?&gt;&lt;string&gt;v&lt;/string&gt;"));
     addResponse(inputs, "carrier holds a deep payload",
                 carrying(repeated("&lt;list&gt;", 300) + repeated("&lt;/list&gt;", 300)));
-    addResponse(inputs, "carrier holds a document type",
-                carrying("&lt;!DOCTYPE string [&lt;!ENTITY e \"x\"&gt;]&gt;&lt;string&gt;&amp;e;&lt;/string&gt;"));
+    addResponse(
+        inputs, "carrier holds a document type",
+        carrying("&lt;!DOCTYPE string [&lt;!ENTITY e \"x\"&gt;]&gt;&lt;string&gt;&amp;e;&lt;/string&gt;"));
     inputs.push_back({"response: a compressed carrier that is no archive", carrying("not an archive"),
                       DecodeRoute::Envelope, true, false});
 }
 
-} // namespace
+}  // namespace
 
 std::vector<DifferentialInput> differentialInputs()
 {
@@ -273,14 +297,17 @@ size_t expectAgreementOverCuts(const DifferentialInput& input, const std::vector
 {
     for (size_t length : lengths) {
         const std::string text = entryText(input, length);
-        const DecodeOutcome reference = decodeOutcome(DecodePath::DomReference, input.route, text.c_str(),
-                                                      input.compressed);
-        const DecodeOutcome outcome = decodeOutcome(DecodePath::Public, input.route, text.c_str(), input.compressed);
+        const DecodeOutcome reference =
+            decodeOutcome(DecodePath::DomReference, input.route, text.c_str(), input.compressed);
+        const DecodeOutcome outcome =
+            decodeOutcome(DecodePath::Public, input.route, text.c_str(), input.compressed);
         if (outcome != reference) {
-            ADD_FAILURE() << input.name << (input.route == DecodeRoute::Envelope ? " as a response" : " as a payload")
+            ADD_FAILURE() << input.name
+                          << (input.route == DecodeRoute::Envelope ? " as a response" : " as a payload")
                           << (input.compressed ? ", compressed" : "") << ", cut after " << length << " of "
-                          << input.bytes.size() << " bytes: the paths differ\n--- DOM reference: "
-                          << describe(reference) << "--- public entry: " << describe(outcome)
+                          << input.bytes.size()
+                          << " bytes: the paths differ\n--- DOM reference: " << describe(reference)
+                          << "--- public entry: " << describe(outcome)
                           << "--- text (first 400 bytes): " << text.substr(0, 400);
             break;
         }

@@ -10,11 +10,11 @@
 #include <vector>
 
 struct DifferentialInput {
-    std::string name;         // where it comes from, for reports
-    std::string bytes;        // the text, or for an archive its bytes
+    std::string name;   // where it comes from, for reports
+    std::string bytes;  // the text, or for an archive its bytes
     DecodeRoute route;
     bool compressed;
-    bool archive;             // bytes are an archive, handed over as their base64 text
+    bool archive;  // bytes are an archive, handed over as their base64 text
 };
 
 // Every payload and response that the project keeps (the fixtures of the decoding and

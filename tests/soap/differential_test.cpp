@@ -22,7 +22,8 @@ TEST_F(DifferentialTest, CaptureSeesTheParserDiagnostics)
                                                 "<?xml version=\"1.5\"?><string>x</string>", false);
     EXPECT_TRUE(outcome.null);
     EXPECT_NE(outcome.diagnostics.find("DOMException code is:"), std::string::npos) << outcome.diagnostics;
-    EXPECT_EQ(decodeOutcome(DecodePath::DomReference, DecodeRoute::Payload, "<string>x", false).diagnostics, "");
+    EXPECT_EQ(decodeOutcome(DecodePath::DomReference, DecodeRoute::Payload, "<string>x", false).diagnostics,
+              "");
 }
 
 TEST_F(DifferentialTest, WholeInputsAgreeInEveryForm)
@@ -56,4 +57,4 @@ TEST(DifferentialPlatformTest, AgreeWhenEachCallBringsXercesUpAndDown)
     }
 }
 
-} // namespace
+}  // namespace

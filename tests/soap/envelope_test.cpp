@@ -31,7 +31,8 @@ std::string envelope(const std::string& body)
 {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
            "<soapenv:Envelope xmlns:soapenv=\"http://schemas.xmlsoap.org/soap/envelope/\">"
-           "<soapenv:Body>" + body + "</soapenv:Body></soapenv:Envelope>";
+           "<soapenv:Body>"
+           + body + "</soapenv:Body></soapenv:Envelope>";
 }
 
 std::string response(const std::string& name, const std::string& carriers)
@@ -62,17 +63,25 @@ TEST(EnvelopeTest, FindsTheCarryingElement)
         {envelope(response("getXResponse", "payload?<other>&lt;list/&gt;</other><resultget>&lt;string&gt;end"
                                            "&lt;/string&gt;</resultget>")),
          "string \"end\"\n"},
-        {envelope(response("getX_initAPIResponse", "<initAPIReturn>&lt;list/&gt;</initAPIReturn>")), "null\n"},
-        {envelope(response("initAPIResponse", "<initAPIReturn>&lt;string&gt;s&lt;/string&gt;</initAPIReturn>")),
+        {envelope(response("getX_initAPIResponse", "<initAPIReturn>&lt;list/&gt;</initAPIReturn>")),
+         "null\n"},
+        {envelope(
+             response("initAPIResponse", "<initAPIReturn>&lt;string&gt;s&lt;/string&gt;</initAPIReturn>")),
          "string \"s\"\n"},
         {envelope(response("listXResponse", "<getXReturn>&lt;list/&gt;</getXReturn>")), "null\n"},
         {envelope("<getXResponse><getXReturn>&lt;list/&gt;</getXReturn></getXResponse>"), "null\n"},
-        {"<e><soapenv:body>" + response("getX", "<getX>&lt;list/&gt;</getX>") + "</soapenv:body>"
-         "<SOAP-ENV:Body>" + response("getX", "<getX>&lt;list/&gt;</getX>") + "</SOAP-ENV:Body>"
-         "<soapenv:Body2>" + response("getX", "<getX>&lt;list/&gt;</getX>") + "</soapenv:Body2></e>",
+        {"<e><soapenv:body>" + response("getX", "<getX>&lt;list/&gt;</getX>")
+             + "</soapenv:body>"
+               "<SOAP-ENV:Body>"
+             + response("getX", "<getX>&lt;list/&gt;</getX>")
+             + "</SOAP-ENV:Body>"
+               "<soapenv:Body2>"
+             + response("getX", "<getX>&lt;list/&gt;</getX>") + "</soapenv:Body2></e>",
          "null\n"},
-        {"<e><soapenv:Body>" + response("getX", "<getX>&lt;list/&gt;</getX>") + "</soapenv:Body><!-- c -->"
-         "<soapenv:Body>" + response("getY", "<getY>&lt;string&gt;last&lt;/string&gt;</getY>") + "</soapenv:Body></e>",
+        {"<e><soapenv:Body>" + response("getX", "<getX>&lt;list/&gt;</getX>")
+             + "</soapenv:Body><!-- c -->"
+               "<soapenv:Body>"
+             + response("getY", "<getY>&lt;string&gt;last&lt;/string&gt;</getY>") + "</soapenv:Body></e>",
          "string \"last\"\n"},
         {"<e><x><soapenv:Body>" + response("getX", "<getX>&lt;list/&gt;</getX>") + "</soapenv:Body></x></e>",
          "null\n"},
@@ -88,11 +97,13 @@ TEST(EnvelopeTest, FindsTheCarryingElement)
 TEST(EnvelopeTest, PayloadTextIsTakenAsUtf8WhateverItDeclares)
 {
     const std::string text = envelope(response(
-        "getCityResponse", "<getCityReturn>&lt;?xml version=\"1.0\" encoding=\"ISO-8859-1\"?&gt;"
-                           "&lt;list&gt;&lt;string&gt;Z\xc3\xbcrich \xe2\x80\x93 \xe6\x9d\xb1\xe4\xba\xac&lt;/string&gt;"
-                           "&lt;string&gt;Z&amp;#xFC;rich&lt;/string&gt;&lt;/list&gt;</getCityReturn>"));
+        "getCityResponse",
+        "<getCityReturn>&lt;?xml version=\"1.0\" encoding=\"ISO-8859-1\"?&gt;"
+        "&lt;list&gt;&lt;string&gt;Z\xc3\xbcrich \xe2\x80\x93 \xe6\x9d\xb1\xe4\xba\xac&lt;/string&gt;"
+        "&lt;string&gt;Z&amp;#xFC;rich&lt;/string&gt;&lt;/list&gt;</getCityReturn>"));
     EXPECT_EQ(decodedResponse(text),
-              test_support::hostText("list 2\n  string \"Z\xc3\xbcrich \xe2\x80\x93 \xe6\x9d\xb1\xe4\xba\xac\"\n  string \"Z\xc3\xbcrich\"\n"));
+              test_support::hostText("list 2\n  string \"Z\xc3\xbcrich \xe2\x80\x93 "
+                                     "\xe6\x9d\xb1\xe4\xba\xac\"\n  string \"Z\xc3\xbcrich\"\n"));
 }
 
 TEST(EnvelopeTest, RejectsDoctypesInEnvelopeAndPayload)
@@ -113,8 +124,9 @@ TEST(EnvelopeTest, RejectsDoctypesInEnvelopeAndPayload)
 TEST(EnvelopeTest, CompressedPayloadWithoutArchiveGivesNull)
 {
     const std::string text = envelope(response("getXResponse", "<getXReturn>not an archive</getXReturn>"));
-    EXPECT_EQ(decodeQuietly([&](QVSerDesSoapData& s) { return s.deserializeSoapData(text.c_str(), true); }, text),
-              "null\n");
+    EXPECT_EQ(
+        decodeQuietly([&](QVSerDesSoapData& s) { return s.deserializeSoapData(text.c_str(), true); }, text),
+        "null\n");
     EXPECT_EQ(decodeQuietly([](QVSerDesSoapData& s) { return s.deserializeData("<list/>", true); }, "bare"),
               "null\n");
 }
@@ -122,7 +134,8 @@ TEST(EnvelopeTest, CompressedPayloadWithoutArchiveGivesNull)
 TEST(EnvelopeTest, WorksWhileTheHostKeepsXercesInitialised)
 {
     xercesc::XMLPlatformUtils::Initialize();
-    const std::string text = envelope(response("getXResponse", "<getXReturn>&lt;string&gt;s&lt;/string&gt;</getXReturn>"));
+    const std::string text =
+        envelope(response("getXResponse", "<getXReturn>&lt;string&gt;s&lt;/string&gt;</getXReturn>"));
     EXPECT_EQ(decodedResponse(text), "string \"s\"\n");
     EXPECT_EQ(decodedResponse(text), "string \"s\"\n");
     xercesc::XMLPlatformUtils::Terminate();
@@ -140,7 +153,8 @@ TEST(EnvelopeTest, CharacterBeyondTheBmpAsAxisWritesIt)
         std::string payload;
         const char* tree;
     } cases[] = {
-        {"&lt;string&gt;smile &#xD83D;&#xDE00; end&lt;/string&gt;", "string \"smile \xf0\x9f\x98\x80 end\"\n"},
+        {"&lt;string&gt;smile &#xD83D;&#xDE00; end&lt;/string&gt;",
+         "string \"smile \xf0\x9f\x98\x80 end\"\n"},
         {"&lt;list&gt;&lt;string&gt;&#xD83D;&#xDE00;&lt;/string&gt;&lt;string&gt;&amp;#55357;&amp;#56832;"
          "&lt;/string&gt;&lt;/list&gt;",
          "list 2\n  string \"\xf0\x9f\x98\x80\"\n  string \"\xf0\x9f\x98\x80\"\n"},
@@ -154,4 +168,4 @@ TEST(EnvelopeTest, CharacterBeyondTheBmpAsAxisWritesIt)
         EXPECT_EQ(decodedResponse(axis(c.payload)), test_support::hostText(c.tree)) << c.payload;
 }
 
-} // namespace
+}  // namespace

@@ -76,4 +76,4 @@ TEST(LocalTextTest, TextsStackAndDropWithEverythingAboveThem)
     EXPECT_EQ(stack.open(), outer);
 }
 
-} // namespace
+}  // namespace

@@ -8,8 +8,8 @@ namespace {
 
 std::string decoded(const std::string& payload)
 {
-    return decodeQuietly([&](QVSerDesSoapData& serdes) { return serdes.deserializeData(payload.c_str(), false); },
-                         payload);
+    return decodeQuietly(
+        [&](QVSerDesSoapData& serdes) { return serdes.deserializeData(payload.c_str(), false); }, payload);
 }
 
 struct PayloadCase {
@@ -61,7 +61,8 @@ TEST(PayloadTest, MapsAndLibraryNames)
          "map 1\n  \"ZRM_QV_LibName\" = string \"my_lib\"\n"},
         {"<map><name>ZRM_QV_LibName</name><value><list><string>My Lib</string></list></value></map>",
          "map 1\n  \"ZRM_QV_LibName\" = list 1\n    string \"My Lib\"\n"},
-        {"<map><name>ZRM_QV_LibList</name><value><list><string>Lib A</string><string>Lib B</string></list></value>"
+        {"<map><name>ZRM_QV_LibList</name><value><list><string>Lib A</string><string>Lib "
+         "B</string></list></value>"
          "<name>Lib A</name><value>entry</value></map>",
          "map 2\n  \"ZRM_QV_LibList\" = list 2\n    string \"lib_a\"\n    string \"lib_b\"\n"
          "  \"lib_a\" = string \"entry\"\n"},
@@ -69,13 +70,15 @@ TEST(PayloadTest, MapsAndLibraryNames)
          "map 2\n  \"X\" = string \"1\"\n  \"ZRM_QV_LibList\" = list 0\n"},
         {"<map><name>ZRM_QV_LibList</name><value>Lib A</value><name>Lib A</name><value>1</value></map>",
          "map 2\n  \"Lib A\" = string \"1\"\n  \"ZRM_QV_LibList\" = string \"Lib A\"\n"},
-        {"<map><name>ZRM_QV_LibList</name><value><list><map/><other/><string>Lib B</string></list></value></map>",
+        {"<map><name>ZRM_QV_LibList</name><value><list><map/><other/><string>Lib "
+         "B</string></list></value></map>",
          "map 1\n  \"ZRM_QV_LibList\" = list 1\n    string \"lib_b\"\n"},
         // Moving an entry onto the key where another moved entry lies must not free the
         // list that is being walked.
         {"<map><name>ZRM_QV_LibList</name><value><list><string>ZRM_QV_LibList</string>"
          "<string>ZRM_QV_LIBLIST</string></list></value><name>ZRM_QV_LIBLIST</name><value>v</value></map>",
-         "map 2\n  \"ZRM_QV_LibList\" = list 2\n    string \"zrm_qv_liblist\"\n    string \"zrm_qv_liblist\"\n"
+         "map 2\n  \"ZRM_QV_LibList\" = list 2\n    string \"zrm_qv_liblist\"\n    string "
+         "\"zrm_qv_liblist\"\n"
          "  \"zrm_qv_liblist\" = string \"v\"\n"},
     };
     expectAll(std::begin(cases), std::end(cases));
@@ -110,23 +113,30 @@ TEST(PayloadTest, Tables)
 {
     const PayloadCase cases[] = {
         {"<table headerRows=\"1\" headerCols=\"0\"/>", "table 0 x 0 header 1 x 0\n"},
-        {"<table headerRows=\"1\" headerCols=\"2\"><row number=\"0\"><column number=\"3\">ZRM_QV_LibName</column>"
-         "</row><row number=\"1\"><column number=\"3\">Lib A</column><column number=\"1\">Lib C</column></row>"
+        {"<table headerRows=\"1\" headerCols=\"2\"><row number=\"0\"><column "
+         "number=\"3\">ZRM_QV_LibName</column>"
+         "</row><row number=\"1\"><column number=\"3\">Lib A</column><column number=\"1\">Lib "
+         "C</column></row>"
          "<row number=\"2\"><column number=\"3\">Lib B</column></row></table>",
          "table 3 x 4 header 1 x 2\n  (0,3) \"ZRM_QV_LibName\"\n  (1,1) \"Lib C\"\n  (1,3) \"lib_a\"\n"
          "  (2,3) \"lib_b\"\n"},
-        {"<table><row number=\"4\"><column number=\"2\">Before</column><column number=\"1\">ZRM_QV_LibName</column>"
+        {"<table><row number=\"4\"><column number=\"2\">Before</column><column "
+         "number=\"1\">ZRM_QV_LibName</column>"
          "<column number=\"2\">Lib A</column><column number=\"3\">Lib B</column></row></table>",
          "table 5 x 4 header 0 x 0\n  (4,1) \"ZRM_QV_LibName\"\n  (4,2) \"lib_a\"\n  (4,3) \"Lib B\"\n"},
         {"<table><row number=\"0\"><column number=\"0\"><list><string>x</string><string>y</string>"
-         "<string>z</string></list></column><column number=\"1\"><list><string/><string>b</string></list></column>"
-         "<column number=\"2\"><list/></column><column number=\"3\"><list><map/><string>s</string><other/></list>"
+         "<string>z</string></list></column><column "
+         "number=\"1\"><list><string/><string>b</string></list></column>"
+         "<column number=\"2\"><list/></column><column "
+         "number=\"3\"><list><map/><string>s</string><other/></list>"
          "<list><string>second</string></list></column></row></table>",
-         "table 1 x 4 header 0 x 0\n  (0,0) \"x\\ny\\nz\"\n  (0,1) \"b\"\n  (0,2) \"\"\n  (0,3) \"second\"\n"},
+         "table 1 x 4 header 0 x 0\n  (0,0) \"x\\ny\\nz\"\n  (0,1) \"b\"\n  (0,2) \"\"\n  (0,3) "
+         "\"second\"\n"},
         {"<table><row number=\"0\"><column number=\"0\">\n  <list><string>x</string></list>\n</column></row>"
          "</table>",
          "table 1 x 1 header 0 x 0\n  (0,0) \"\\n  \"\n"},
-        {"<table cols=\"5\"><row number=\"0\"><column number=\"7\">far</column><column number=\"4\">in</column>"
+        {"<table cols=\"5\"><row number=\"0\"><column number=\"7\">far</column><column "
+         "number=\"4\">in</column>"
          "</row></table>",
          "table 1 x 5 header 0 x 0\n  (0,4) \"in\"\n"},
         {"<table cols=\"0\"><row number=\"0\"><column number=\"2\">a</column></row></table>",
@@ -134,7 +144,8 @@ TEST(PayloadTest, Tables)
         {"<table><row><column>a</column></row><row number=\"x\"><column number=\" +12abc\">b</column></row>"
          "<other/><row number=\"1\"><other>c</other></row></table>",
          "table 1 x 13 header 0 x 0\n  (0,0) \"a\"\n  (0,12) \"b\"\n"},
-        {"<table headerRows=\"99999999999\"><row number=\"-99999999999\"><column number=\"0\">v</column></row>"
+        {"<table headerRows=\"99999999999\"><row number=\"-99999999999\"><column "
+         "number=\"0\">v</column></row>"
          "</table>",
          "table 2147483649 x 1 header 2147483647 x 0\n  (2147483648,0) \"v\"\n"},
     };
@@ -148,14 +159,16 @@ TEST(PayloadTest, RowAndColumnMinusOneAreCellsLikeAnyOther)
     const std::string count = ULONG_MAX > 4294967295UL ? "4294967296" : "4294967295";
     EXPECT_EQ(decoded("<table><row number=\"-1\"><column number=\"-1\">Lib A</column>"
                       "<column number=\"2\">Lib B</column></row></table>"),
-              "table " + count + " x " + count + " header 0 x 0\n  (4294967295,2) \"Lib B\"\n"
-              "  (4294967295,4294967295) \"Lib A\"\n");
+              "table " + count + " x " + count
+                  + " header 0 x 0\n  (4294967295,2) \"Lib B\"\n"
+                    "  (4294967295,4294967295) \"Lib A\"\n");
 }
 
 TEST(PayloadTest, NonAsciiTextReachesTheHostInTheLocalCodePage)
 {
-    const std::string expected = test_support::hostText("list 2\n  string \"Z\xc3\xbcrich \xe2\x80\x93 \xe6\x9d\xb1\xe4\xba\xac\"\n"
-                                 "  string \"Z\xc3\xbcrich \xe2\x80\x93 \xe6\x9d\xb1\xe4\xba\xac\"\n");
+    const std::string expected =
+        test_support::hostText("list 2\n  string \"Z\xc3\xbcrich \xe2\x80\x93 \xe6\x9d\xb1\xe4\xba\xac\"\n"
+                               "  string \"Z\xc3\xbcrich \xe2\x80\x93 \xe6\x9d\xb1\xe4\xba\xac\"\n");
     EXPECT_EQ(decoded("<list><string>Z\xc3\xbcrich \xe2\x80\x93 \xe6\x9d\xb1\xe4\xba\xac</string>"
                       "<string>Z&#xFC;rich &#x2013; &#26481;&#x4EAC;</string></list>"),
               expected);
@@ -172,7 +185,8 @@ TEST(PayloadTest, SurrogatePairReferencesReadAsOneCharacter)
         {"<string>smile &#xD83D;&#xDE00;!</string>", "string \"smile \xf0\x9f\x98\x80!\"\n"},
         {"<list><string>a</string><string>b&#55357;&#56832;c</string><string>d</string></list>",
          "list 3\n  string \"a\"\n  string \"b\xf0\x9f\x98\x80\x63\"\n  string \"d\"\n"},
-        {"<map><name>&#xd83d;&#xde00;</name><value>v</value></map>", "map 1\n  \"\xf0\x9f\x98\x80\" = string \"v\"\n"},
+        {"<map><name>&#xd83d;&#xde00;</name><value>v</value></map>",
+         "map 1\n  \"\xf0\x9f\x98\x80\" = string \"v\"\n"},
         {"<tree name=\"&#xD83D;&#xDE00;\"/>", "tree \"\xf0\x9f\x98\x80\" 0\n"},
     };
     expectAll(std::begin(cases), std::end(cases));
@@ -195,4 +209,4 @@ TEST(PayloadTest, LoneSurrogateReferencesStillEndTheText)
     expectAll(std::begin(cases), std::end(cases));
 }
 
-} // namespace
+}  // namespace

@@ -67,16 +67,16 @@ TEST(RuleTableTest, TableMarksMoveAsTheCellsComeIn)
         int32_t row, col;
         const char* text;
     } cells[] = {
-        {1, 3, "Before Mark"},   // before any mark: as sent
-        {0, 3, kLibNameMark},    // marks column 3
-        {2, 3, "Col Lib"},       // mapped by the column mark
-        {4, 1, kLibNameMark},    // marks row 4
-        {4, 2, "Row Lib"},       // mapped, and the row mark is spent
-        {4, 4, "After Row"},     // as sent
-        {-1, -1, "Minus One"},   // no mark at -1
-        {-1, 1, kLibNameMark},   // marks row -1
-        {-1, 3, "Both Marks"},   // column mark first; the row mark stays
-        {-1, 5, "Row Again"},    // now the row mark serves
+        {1, 3, "Before Mark"},  // before any mark: as sent
+        {0, 3, kLibNameMark},   // marks column 3
+        {2, 3, "Col Lib"},      // mapped by the column mark
+        {4, 1, kLibNameMark},   // marks row 4
+        {4, 2, "Row Lib"},      // mapped, and the row mark is spent
+        {4, 4, "After Row"},    // as sent
+        {-1, -1, "Minus One"},  // no mark at -1
+        {-1, 1, kLibNameMark},  // marks row -1
+        {-1, 3, "Both Marks"},  // column mark first; the row mark stays
+        {-1, 5, "Row Again"},   // now the row mark serves
         {0, 5, "Not A Mark"},
     };
     for (const auto& c : cells) marks.storeTextCell(table, c.row, c.col, c.text);
@@ -123,4 +123,4 @@ TEST(RuleTableTest, LibraryNamesInMapsAndTrees)
     }
 }
 
-} // namespace
+}  // namespace

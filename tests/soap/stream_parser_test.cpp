@@ -80,10 +80,14 @@ TEST(QVXmlStreamParserTest, RejectsEveryDoctypeAndFetchesNothing)
         "<!DOCTYPE a [<!ENTITY e SYSTEM \"" + listener.url("/entity") + "\">]><a>&e;</a>",
         "<!DOCTYPE a [<!ENTITY % p SYSTEM \"" + listener.url("/param") + "\"> %p;]><a/>",
         "<!DOCTYPE a [<!ENTITY a0 \"lol\"><!ENTITY a1 \"&a0;&a0;&a0;&a0;&a0;&a0;&a0;&a0;&a0;&a0;\">"
-        "<!ENTITY a2 \"&a1;&a1;&a1;&a1;&a1;&a1;&a1;&a1;&a1;&a1;\"><!ENTITY a3 \"&a2;&a2;&a2;&a2;&a2;&a2;&a2;&a2;&a2;&a2;\">"
-        "<!ENTITY a4 \"&a3;&a3;&a3;&a3;&a3;&a3;&a3;&a3;&a3;&a3;\"><!ENTITY a5 \"&a4;&a4;&a4;&a4;&a4;&a4;&a4;&a4;&a4;&a4;\">"
-        "<!ENTITY a6 \"&a5;&a5;&a5;&a5;&a5;&a5;&a5;&a5;&a5;&a5;\"><!ENTITY a7 \"&a6;&a6;&a6;&a6;&a6;&a6;&a6;&a6;&a6;&a6;\">"
-        "<!ENTITY a8 \"&a7;&a7;&a7;&a7;&a7;&a7;&a7;&a7;&a7;&a7;\"><!ENTITY a9 \"&a8;&a8;&a8;&a8;&a8;&a8;&a8;&a8;&a8;&a8;\">"
+        "<!ENTITY a2 \"&a1;&a1;&a1;&a1;&a1;&a1;&a1;&a1;&a1;&a1;\"><!ENTITY a3 "
+        "\"&a2;&a2;&a2;&a2;&a2;&a2;&a2;&a2;&a2;&a2;\">"
+        "<!ENTITY a4 \"&a3;&a3;&a3;&a3;&a3;&a3;&a3;&a3;&a3;&a3;\"><!ENTITY a5 "
+        "\"&a4;&a4;&a4;&a4;&a4;&a4;&a4;&a4;&a4;&a4;\">"
+        "<!ENTITY a6 \"&a5;&a5;&a5;&a5;&a5;&a5;&a5;&a5;&a5;&a5;\"><!ENTITY a7 "
+        "\"&a6;&a6;&a6;&a6;&a6;&a6;&a6;&a6;&a6;&a6;\">"
+        "<!ENTITY a8 \"&a7;&a7;&a7;&a7;&a7;&a7;&a7;&a7;&a7;&a7;\"><!ENTITY a9 "
+        "\"&a8;&a8;&a8;&a8;&a8;&a8;&a8;&a8;&a8;&a8;\">"
         "]><a>&a9;</a>",
         "<?xml version=\"1.0\"?>\n<!DOCTYPE a><a/>",
     };
@@ -178,10 +182,14 @@ TEST(QVXmlStreamParserTest, PassesOtherExceptionsOnUnchanged)
 
 TEST(QVXmlErrorReporterTest, GivesTheTextOfEveryCode)
 {
-    const char* texts[] = {"unknown error", "unknown error", "DOM string size error", "DOM hierarchy request error",
-                           "wrong document error", "invalid character", "no data allowed", "no message allowed",
-                           "not found error", "not supported", "inuse attribute error", "invalid state",
-                           "syntax error", "invalid modification error", "namespace error", "invalid access error",
+    const char* texts[] = {"unknown error",         "unknown error",
+                           "DOM string size error", "DOM hierarchy request error",
+                           "wrong document error",  "invalid character",
+                           "no data allowed",       "no message allowed",
+                           "not found error",       "not supported",
+                           "inuse attribute error", "invalid state",
+                           "syntax error",          "invalid modification error",
+                           "namespace error",       "invalid access error",
                            "unknown error"};
     for (int code = 0; code <= 16; ++code) {
         char buffer[2048];
@@ -195,4 +203,4 @@ TEST(QVXmlErrorReporterTest, GivesTheTextOfEveryCode)
     EXPECT_EQ(std::string(buffer).size() + 1, sizeof buffer);
 }
 
-} // namespace
+}  // namespace

@@ -48,7 +48,8 @@ TEST(SurrogatePairsTest, JoinsEachPairIntoOneReference)
         {"<!-- c -->&#xD83D;&#xDE00;", "<!-- c -->&#x1F600;"},
         {"<![CDATA[&#xD83D;&#xDE00;]]>&#xD83D;&#xDE00;<?pi &#xD83D;&#xDE00;?>&#xD83D;&#xDE00;",
          "<![CDATA[&#xD83D;&#xDE00;]]>&#x1F600;<?pi &#xD83D;&#xDE00;?>&#x1F600;"},
-        {"<?xml version=\"1.0\"?><string>&#xD83D;&#xDE00;</string>", "<?xml version=\"1.0\"?><string>&#x1F600;</string>"},
+        {"<?xml version=\"1.0\"?><string>&#xD83D;&#xDE00;</string>",
+         "<?xml version=\"1.0\"?><string>&#x1F600;</string>"},
         {"<!-&#xD83D;&#xDE00;", "<!-&#x1F600;"},
         {"<![CDATA&#xD83D;&#xDE00;", "<![CDATA&#x1F600;"},
         // Many pairs.
@@ -68,30 +69,35 @@ TEST(SurrogatePairsTest, LeavesEveryOtherTextAsItIs)
         "",
         "<string>no references</string>",
         "&#65;&#x42;&#x1F600;&#128512;&amp;&lt;",
-        "&#xD83D;",                   // lone high
-        "&#xDE00;",                   // lone low
-        "&#xDE00;&#xD83D;",           // reversed
-        "&#xD83D;&#xD83D;",           // two highs
-        "&#xDE00;&#xDE00;",           // two lows
-        "&#xD83D;x",                  // high followed by a non-reference
+        "&#xD83D;",          // lone high
+        "&#xDE00;",          // lone low
+        "&#xDE00;&#xD83D;",  // reversed
+        "&#xD83D;&#xD83D;",  // two highs
+        "&#xDE00;&#xDE00;",  // two lows
+        "&#xD83D;x",         // high followed by a non-reference
         "&#xD83D;&amp;&#xDE00;",
         "&#xD83D;&#65;",
-        "&#xD83D; &#xDE00;",          // a pair split by a character
+        "&#xD83D; &#xDE00;",  // a pair split by a character
         "&#xD83D;\n&#xDE00;",
-        "&#xD83D&#xDE00;",            // no semicolons
+        "&#xD83D&#xDE00;",  // no semicolons
         "&#xD83D;&#xDE00",
         "&#xD83D;&#x;",
         "&#xD83D;&#;",
-        "&#D83D;&#DE00;",             // hexadecimal digits without the x
-        "&#XD83D;&#XDE00;",           // "&#X" is no reference in XML
-        "&#xD7FF;&#xDC00;",           // just below the high range
-        "&#xD83D;&#xE000;",           // just above the low range
+        "&#D83D;&#DE00;",    // hexadecimal digits without the x
+        "&#XD83D;&#XDE00;",  // "&#X" is no reference in XML
+        "&#xD7FF;&#xDC00;",  // just below the high range
+        "&#xD83D;&#xE000;",  // just above the low range
         "&#xD83D;&#xDBFF;",
-        "&#x1000000000D83D;&#xDE00;", // far beyond Unicode, not a surrogate by overflow
+        "&#x1000000000D83D;&#xDE00;",  // far beyond Unicode, not a surrogate by overflow
         "&#xD83D;&#x10000DE00;",
-        "&amp;#xD83D;&#xDE00;",       // text, not a reference, before a lone low
+        "&amp;#xD83D;&#xDE00;",  // text, not a reference, before a lone low
         "&#xD83D;&amp;#xDE00;",
-        "&", "&#", "&#x", "&#xD83D", "&#xD83D;&", "&#xD83D;&#xDE",
+        "&",
+        "&#",
+        "&#x",
+        "&#xD83D",
+        "&#xD83D;&",
+        "&#xD83D;&#xDE",
         // Pairs that are text: in a comment, a CDATA section, a processing instruction,
         // also when the part runs to the end of the text.
         "<!-- &#xD83D;&#xDE00; -->",
@@ -111,4 +117,4 @@ TEST(SurrogatePairsTest, LeavesEveryOtherTextAsItIs)
     EXPECT_EQ(joinSurrogatePairReferences(nullptr, copy), nullptr);
 }
 
-} // namespace
+}  // namespace

@@ -53,8 +53,8 @@ int boundSocket(int port, int* boundPort)
     if (fd < 0) return -1;
     sockaddr_in address = loopback(port);
     socklen_t length = sizeof address;
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0
+        || ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
         ::close(fd);
         return -1;
     }
@@ -67,8 +67,10 @@ int boundSocket(int port, int* boundPort)
 Reply Reply::status(int code, const std::string& body)
 {
     Reply reply;
-    reply.pieces.push_back({0, "HTTP/1.0 " + std::to_string(code) + " Status\r\nContent-Type: text/xml\r\n"
-                                   "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body});
+    reply.pieces.push_back({0, "HTTP/1.0 " + std::to_string(code)
+                                   + " Status\r\nContent-Type: text/xml\r\n"
+                                     "Content-Length: "
+                                   + std::to_string(body.size()) + "\r\n\r\n" + body});
     return reply;
 }
 
@@ -78,7 +80,8 @@ Reply Reply::inPieces(const std::string& body, int pieceCount, int delayMs)
     reply.pieces[0].bytes = "HTTP/1.0 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n";
     const std::size_t count = static_cast<std::size_t>(std::max(pieceCount, 1));
     const std::size_t size = (body.size() + count - 1) / count;
-    for (std::size_t at = 0; at < body.size(); at += size) reply.pieces.push_back({delayMs, body.substr(at, size)});
+    for (std::size_t at = 0; at < body.size(); at += size)
+        reply.pieces.push_back({delayMs, body.substr(at, size)});
     return reply;
 }
 
@@ -242,7 +245,8 @@ bool LoopbackHttpServer::pause(int fd, int delayMs)
             std::lock_guard<std::mutex> guard(mLock);
             if (mStopping) return false;
         }
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
         if (left <= 0) return true;
         if (clientHungUp(fd, static_cast<int>(std::min<long long>(left, kPollSliceMs)))) {
             ++mHangUps;

@@ -36,7 +36,8 @@ struct Reply {
     // The header first, then body in pieceCount pieces, each after delayMs.
     static Reply inPieces(const std::string& body, int pieceCount, int delayMs);
     // The header, then body one byte at a time, each after delayMs.
-    static Reply trickle(const std::string& body, int delayMs) {
+    static Reply trickle(const std::string& body, int delayMs)
+    {
         return inPieces(body, static_cast<int>(body.size()), delayMs);
     }
     // Nothing at all, until released.

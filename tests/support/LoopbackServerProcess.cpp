@@ -81,8 +81,9 @@ std::vector<RecordedRequest> LoopbackServerProcess::requests() const
     for (const Record& record : readLog(mLogFile)) {
         if (record.kind != "request") continue;
         const std::size_t headEnd = record.data.find("\r\n\r\n");
-        requests.push_back(RecordedRequest::fromHead(record.data.substr(0, headEnd),
-                                                     headEnd == std::string::npos ? "" : record.data.substr(headEnd + 4)));
+        requests.push_back(
+            RecordedRequest::fromHead(record.data.substr(0, headEnd),
+                                      headEnd == std::string::npos ? "" : record.data.substr(headEnd + 4)));
     }
     return requests;
 }

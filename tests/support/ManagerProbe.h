@@ -11,7 +11,10 @@
 
 struct QVHttpRequestManagerProbe {
     static std::string address(const QVHttpRequestManager& manager) { return manager.mState->address(); }
-    static std::shared_ptr<RequestTable> table(const QVHttpRequestManager& manager) { return manager.mState->table; }
+    static std::shared_ptr<RequestTable> table(const QVHttpRequestManager& manager)
+    {
+        return manager.mState->table;
+    }
 };
 
 namespace test_support {

@@ -5,10 +5,10 @@
 
 #include <vavezova/QVResponseListener.h>
 
+#include <condition_variable>
 #include <functional>
 #include <map>
 #include <mutex>
-#include <condition_variable>
 #include <string>
 #include <vector>
 

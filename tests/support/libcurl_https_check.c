@@ -33,8 +33,7 @@ static CURLcode post(const char* url, const char* ca_file, struct body* body, ch
 {
     CURL* curl = curl_easy_init();
     CURLcode result;
-    if (!curl)
-        return CURLE_FAILED_INIT;
+    if (!curl) return CURLE_FAILED_INIT;
     body->size = 0;
     error[0] = '\0';
     curl_easy_setopt(curl, CURLOPT_URL, url);
@@ -43,8 +42,7 @@ static CURLcode post(const char* url, const char* ca_file, struct body* body, ch
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, body);
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error);
     curl_easy_setopt(curl, CURLOPT_TIMEOUT, 30L);
-    if (ca_file)
-        curl_easy_setopt(curl, CURLOPT_CAINFO, ca_file);
+    if (ca_file) curl_easy_setopt(curl, CURLOPT_CAINFO, ca_file);
     result = curl_easy_perform(curl);
     body->bytes[body->size] = '\0';
     curl_easy_cleanup(curl);
@@ -80,10 +78,9 @@ int main(void)
     printf("%s\n", curl_version());
     for (size_t i = 0; i < sizeof checks / sizeof checks[0]; ++i) {
         result = post(checks[i].url, checks[i].ca_file, &body, error);
-        int passed = result == checks[i].expected &&
-                     (result != CURLE_OK || strcmp(body.bytes, payload) == 0);
-        printf("%s %s: result %d (%s), body \"%s\"\n", passed ? "ok" : "FAIL", checks[i].name,
-               result, error, body.bytes);
+        int passed = result == checks[i].expected && (result != CURLE_OK || strcmp(body.bytes, payload) == 0);
+        printf("%s %s: result %d (%s), body \"%s\"\n", passed ? "ok" : "FAIL", checks[i].name, result, error,
+               body.bytes);
         failures += !passed;
     }
     result = post(url, NULL, &body, error);

@@ -74,7 +74,8 @@ TEST(CurlTransport, PostsHttp10WithTheSoapActionHeader)
 {
     LoopbackHttpServer server;
     QVCurlTransport transport(server.url("/service").c_str());
-    for (int i = 0; i < 50; ++i) transport.setUrl(server.url("/service").c_str());  // header lists replaced, none leaked
+    for (int i = 0; i < 50; ++i)
+        transport.setUrl(server.url("/service").c_str());  // header lists replaced, none leaked
     const std::string text(5000, 'q');
     const Outcome outcome = performOn(transport, text.c_str());
     EXPECT_EQ(outcome.code, CURLE_OK);
@@ -148,7 +149,8 @@ TEST(CurlTransport, AbortFromAnotherThreadEndsASilentTransfer)
 
 TEST(CurlTransport, AbortDuringATrickleKeepsWhatArrived)
 {
-    LoopbackHttpServer server([](const RecordedRequest&) { return Reply::trickle(std::string(400, 't'), 10); });
+    LoopbackHttpServer server(
+        [](const RecordedRequest&) { return Reply::trickle(std::string(400, 't'), 10); });
     QVCurlTransport transport(server.url().c_str());
     std::thread aborter([&] {
         server.waitForRequests(1, 20000);

@@ -24,7 +24,8 @@ test_support::Delivery deliverOne(const char* urlVariable)
     const char* url = std::getenv(urlVariable);
     EXPECT_NE(url, nullptr) << "not run beside the HTTPS echo server";
     test_support::RecordingListener listener;
-    QVHttpRequestManager manager((std::string(url ? url : "https://127.0.0.1:1") + "/soap").c_str(), &listener);
+    QVHttpRequestManager manager((std::string(url ? url : "https://127.0.0.1:1") + "/soap").c_str(),
+                                 &listener);
     manager.sendRequest(5, "<secret/>");
     EXPECT_TRUE(listener.waitForCount(1, 20000));
     const std::vector<test_support::Delivery> deliveries = listener.deliveries();

@@ -103,7 +103,8 @@ TEST_F(MissingCurlTest, OneLoadAttemptPerTransportWhileTheLibraryIsMissing)
             ASSERT_TRUE(listener.waitForCount(static_cast<std::size_t>(id) + 1, 20000));
         }
         EXPECT_TRUE(test_support::waitForWorkersToEnd(manager));
-        EXPECT_EQ(curl_library::loadAttemptsForTesting() - beforeRequests, kRequests * c.attemptsForEachOther);
+        EXPECT_EQ(curl_library::loadAttemptsForTesting() - beforeRequests,
+                  kRequests * c.attemptsForEachOther);
     }
 }
 

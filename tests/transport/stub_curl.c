@@ -1,14 +1,14 @@
 /* A stand-in libcurl for the tests of a partial libcurl: the easy functions that the
  * transport uses, minus the one that STUB_WITHOUT names, each recording how it was called.
  * perform "receives" a fixed body through the write callback when one was set. */
+#include <stdarg.h>
 #include <stdlib.h>
 #include <string.h>
-#include <stdarg.h>
 
 #if defined(_WIN32)
-#define EXPORT __declspec(dllexport)
+#  define EXPORT __declspec(dllexport)
 #else
-#define EXPORT __attribute__((visibility("default")))
+#  define EXPORT __attribute__((visibility("default")))
 #endif
 
 enum { kOptions = 30000 };
@@ -30,9 +30,12 @@ EXPORT int curl_easy_setopt(void* handle, int option, ...)
     (void)handle;
     if (option < 0 || option >= kOptions) return 48;
     va_start(args, option);
-    if (option < 10000) gOptionValues[option] = (void*)(size_t)va_arg(args, long);
-    else if (option < 20000) gOptionValues[option] = va_arg(args, void*);
-    else gOptionValues[option] = (void*)va_arg(args, WriteFunction);
+    if (option < 10000)
+        gOptionValues[option] = (void*)(size_t)va_arg(args, long);
+    else if (option < 20000)
+        gOptionValues[option] = va_arg(args, void*);
+    else
+        gOptionValues[option] = (void*)va_arg(args, WriteFunction);
     va_end(args);
     ++gOptionCalls[option];
     return 0;

@@ -100,10 +100,10 @@ TEST(DllHost, TextsArriveInTheAnsiCodePage)
 {
     EXPECT_EQ(decoded("<string>caf\xc3\xa9 \xe6\x9d\xb1</string>"), "string \"caf\xe9 ?\"\n");
 
-    const std::string envelope =
-        "<soapenv:Envelope><soapenv:Body><ns1:getCity><getCityReturn>"
-        "&lt;list&gt;&lt;string&gt;Z\xc3\xbcrich \xe2\x80\x93 \xe6\x9d\xb1\xe4\xba\xac&lt;/string&gt;&lt;/list&gt;"
-        "</getCityReturn></ns1:getCity></soapenv:Body></soapenv:Envelope>";
+    const std::string envelope = "<soapenv:Envelope><soapenv:Body><ns1:getCity><getCityReturn>"
+                                 "&lt;list&gt;&lt;string&gt;Z\xc3\xbcrich \xe2\x80\x93 "
+                                 "\xe6\x9d\xb1\xe4\xba\xac&lt;/string&gt;&lt;/list&gt;"
+                                 "</getCityReturn></ns1:getCity></soapenv:Body></soapenv:Envelope>";
     QVSerDesSoapData serdes;
     const std::unique_ptr<QKObject> tree(serdes.deserializeSoapData(envelope.c_str(), false));
     EXPECT_EQ(renderObjectText(tree.get()), "list 1\n  string \"Z\xfcrich \x96 ??\"\n");

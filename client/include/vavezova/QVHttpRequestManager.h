@@ -26,8 +26,7 @@ public:
     QVHttpRequestManager(const char* address, QVResponseListener* listener);
     // A manager for host, then ":" port when port is given, then path when given; nothing
     // else is added (the scheme belongs in host).
-    QVHttpRequestManager(const char* host, const char* port, const char* path,
-                         QVResponseListener* listener);
+    QVHttpRequestManager(const char* host, const char* port, const char* path, QVResponseListener* listener);
     // Same address and listener; an empty request table.
     QVHttpRequestManager(const QVHttpRequestManager& other);
     // Takes other's address and listener and forgets this manager's requests, which run on

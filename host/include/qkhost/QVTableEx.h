@@ -29,8 +29,8 @@ public:
     unsigned long getRowCount() const override;
     void storeRowCount(unsigned long count) override;
 
-    void visitCells(
-        const std::function<void(unsigned long row, unsigned long col, const char* text)>& visit) const override;
+    void visitCells(const std::function<void(unsigned long row, unsigned long col, const char* text)>& visit)
+        const override;
 
 private:
     std::map<std::pair<unsigned long, unsigned long>, std::string> mCells;

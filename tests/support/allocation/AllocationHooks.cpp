@@ -6,14 +6,14 @@
 #include <new>
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define VAVEZOVA_HOOK_MALLOC 0
+#  define VAVEZOVA_HOOK_MALLOC 0
 #elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
-#define VAVEZOVA_HOOK_MALLOC 0
-#endif
+#  if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+#    define VAVEZOVA_HOOK_MALLOC 0
+#  endif
 #endif
 #ifndef VAVEZOVA_HOOK_MALLOC
-#define VAVEZOVA_HOOK_MALLOC 1
+#  define VAVEZOVA_HOOK_MALLOC 1
 #endif
 
 #if VAVEZOVA_HOOK_MALLOC
@@ -43,7 +43,8 @@ Counting countAllocation()
     if (test_support::AllocationExemption::active()) return Counting::Exempt;
     const std::uint64_t number = gCount.fetch_add(1, std::memory_order_relaxed) + 1;
     std::uint64_t failAt = gFailAt.load(std::memory_order_relaxed);
-    if (failAt == 0 || number != failAt || !gFailAt.compare_exchange_strong(failAt, 0)) return Counting::Counted;
+    if (failAt == 0 || number != failAt || !gFailAt.compare_exchange_strong(failAt, 0))
+        return Counting::Counted;
     gFailed.store(true);
     return Counting::Failed;
 }
@@ -86,7 +87,8 @@ void* allocate(std::size_t size)
     if (counted) {
         const std::size_t now = gInUse.fetch_add(size) + size;
         std::size_t peak = gPeak.load();
-        while (now > peak && !gPeak.compare_exchange_weak(peak, now)) {}
+        while (now > peak && !gPeak.compare_exchange_weak(peak, now)) {
+        }
     }
     return block + kHeader;
 }

@@ -9,8 +9,8 @@
 namespace test_support {
 
 struct FailureRuns {
-    std::uint64_t allocations = 0;  // counted in the run without a failure
-    std::uint64_t runs = 0;         // runs with one allocation failing
+    std::uint64_t allocations = 0;       // counted in the run without a failure
+    std::uint64_t runs = 0;              // runs with one allocation failing
     std::vector<std::uint64_t> leaving;  // the runs (n) after which operator new held more bytes
 };
 
