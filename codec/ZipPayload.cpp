@@ -27,3 +27,10 @@ int extractZipPayload(const char* text, char** out)
     zipClose(zip);
     return 0;
 }
+
+ExtractedPayload extractZipPayload(const char* text)
+{
+    char* buffer = nullptr;
+    extractZipPayload(text, &buffer);
+    return ExtractedPayload(buffer);
+}

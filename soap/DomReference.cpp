@@ -13,18 +13,9 @@
 
 #include <qkhost/QKObject.h>
 
-#include <cstdlib>
 #include <memory>
 
 using namespace xercesc;
-
-namespace {
-
-struct FreeDeleter {
-    void operator()(char* buffer) const { std::free(buffer); }
-};
-
-}  // namespace
 
 // Reaches the DOM deserializers, which are private members of QVSerDesSoapData.
 class DomReferenceDecoder {
@@ -40,11 +31,9 @@ QKObject* DomReferenceDecoder::decodePayload(const char* text, bool compressed, 
     if (!text) return nullptr;
     // Created before the extraction, so that the platform is up first.
     QVXmlStreamParser parser;
-    std::unique_ptr<char, FreeDeleter> extracted;
+    ExtractedPayload extracted;
     if (compressed) {
-        char* buffer = nullptr;
-        extractZipPayload(text, &buffer);
-        extracted.reset(buffer);
+        extracted = extractZipPayload(text);
         parser.parseBuffer(extracted.get());
     } else {
         parser.parseBuffer(text, plainTextIsUtf8 ? u"UTF-8" : nullptr);

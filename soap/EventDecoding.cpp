@@ -7,15 +7,10 @@
 
 #include <qkhost/QKObject.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 
 namespace {
-
-struct FreeDeleter {
-    void operator()(char* buffer) const { std::free(buffer); }
-};
 
 // Parses text with a new parser and handler (made once the platform is up) and returns
 // what the handler built; null when the parse ended in one of Xerces-C's exceptions.
@@ -36,10 +31,8 @@ QKObject* decodePayloadEvents(const char* text, bool compressed, bool plainTextI
     // Made before the extraction, so that the platform is up first.
     XmlEventParser parser;
     if (!compressed) return parseWith<PayloadBuilder>(parser, text, plainTextIsUtf8 ? u"UTF-8" : nullptr);
-    char* buffer = nullptr;
-    extractZipPayload(text, &buffer);
     // The extracted buffer is parsed where it lies and freed before the parser goes.
-    const std::unique_ptr<char, FreeDeleter> extracted(buffer);
+    const ExtractedPayload extracted = extractZipPayload(text);
     return parseWith<PayloadBuilder>(parser, extracted.get(), nullptr);
 }
 

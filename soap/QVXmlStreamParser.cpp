@@ -8,7 +8,6 @@
 #include <xercesc/internal/XMLScanner.hpp>
 #include <xercesc/util/PlatformUtils.hpp>
 
-#include <cstring>
 #include <string>
 
 using namespace xercesc;
@@ -55,11 +54,11 @@ void QVXmlStreamParser::parseBuffer(const char* text, const XMLCh* encoding)
 {
     if (!text || !mParser) return;
     std::string joined;
-    const char* xml = joinSurrogatePairReferences(text, joined);
+    size_t length = 0;
+    const char* xml = joinSurrogatePairReferences(text, joined, &length);
     runDescribingExceptions(text, [&] {
         // The terminating NUL is the buffer's last byte.
-        MemBufInputSource source(reinterpret_cast<const XMLByte*>(xml), std::strlen(xml) + 1, "", false,
-                                 &mMemory);
+        MemBufInputSource source(reinterpret_cast<const XMLByte*>(xml), length + 1, "", false, &mMemory);
         if (encoding) source.setEncoding(encoding);
         runParse(source);
         mDocument = mParser->getDocument();

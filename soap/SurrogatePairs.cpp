@@ -125,8 +125,9 @@ private:
 
 }  // namespace
 
-const char* joinSurrogatePairReferences(const char* text, std::string& copy)
+const char* joinSurrogatePairReferences(const char* text, std::string& copy, size_t* length)
 {
+    if (length) *length = 0;
     if (!text) return text;
     LiteralSections literal(text);
     const char* copied = nullptr;  // the text before it is in copy; null until a pair is found
@@ -150,7 +151,11 @@ const char* joinSurrogatePairReferences(const char* text, std::string& copy)
         appendHexReference(copy, pair.character);
         p = copied = pair.end;
     }
-    if (!copied) return text;
-    copy.append(copied);
+    if (!copied) {
+        if (length) *length = static_cast<size_t>(end - text);
+        return text;
+    }
+    copy.append(copied, end);
+    if (length) *length = copy.size();
     return copy.c_str();
 }

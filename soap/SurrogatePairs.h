@@ -5,6 +5,7 @@
 // well-formed XML: a parser stops there and the text after it is lost. This repair runs on
 // a text before the XML scanner sees it. Pure function, safe from any thread.
 
+#include <cstddef>
 #include <string>
 
 // Returns text itself (null stays null) when it holds no high-surrogate reference
@@ -16,5 +17,6 @@
 // or reversed surrogate reference still makes the text not well-formed, and the references
 // in a comment, a CDATA section or a processing instruction are text, not references, and
 // are never joined. References are matched as the ASCII bytes that every ASCII-compatible
-// encoding writes them in, and the copy is never longer than the text.
-const char* joinSurrogatePairReferences(const char* text, std::string& copy);
+// encoding writes them in, and the copy is never longer than the text. When length is
+// given, it receives the length of the text returned (0 for null).
+const char* joinSurrogatePairReferences(const char* text, std::string& copy, size_t* length = nullptr);

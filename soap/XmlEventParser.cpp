@@ -9,7 +9,6 @@
 #include <xercesc/sax/DTDHandler.hpp>
 #include <xercesc/util/XMLUni.hpp>
 
-#include <cstring>
 #include <string>
 
 using namespace xercesc;
@@ -80,11 +79,11 @@ bool XmlEventParser::parseBuffer(const char* text, XMLDocumentHandler& handler, 
         ~Uninstall() { reader.removeAdvDocHandler(&handler); }
     } uninstall{*mReader, handler};
     std::string joined;
-    const char* xml = joinSurrogatePairReferences(text, joined);
+    size_t length = 0;
+    const char* xml = joinSurrogatePairReferences(text, joined, &length);
     return runDescribingExceptions(text, [&] {
         // The terminating NUL is the buffer's last byte.
-        MemBufInputSource source(reinterpret_cast<const XMLByte*>(xml), std::strlen(xml) + 1, "", false,
-                                 &mMemory);
+        MemBufInputSource source(reinterpret_cast<const XMLByte*>(xml), length + 1, "", false, &mMemory);
         // Read where it lies: the text outlives the parse.
         source.setCopyBufToStream(false);
         if (encoding) source.setEncoding(encoding);

@@ -72,11 +72,6 @@ size_t centralRecordAt(const std::string& zip, int n)
     return at;
 }
 
-Buffer extract(const char* text)
-{
-    char* out = nullptr;
-    extractZipPayload(text, &out);
-    return Buffer(out);
-}
+Buffer extract(const char* text) { return extractZipPayload(text); }
 
 }  // namespace codec_test

@@ -4,6 +4,8 @@
 // base64 forms, field access for making hostile variants of them, and extraction results
 // held until the test ends.
 
+#include "codec/ZipPayload.h"
+
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -28,10 +30,7 @@ void putLE(std::string& zip, size_t at, uint32_t value, int width);
 size_t endRecordAt(const std::string& zip);
 size_t centralRecordAt(const std::string& zip, int n);
 
-struct FreeBuffer {
-    void operator()(char* p) const { std::free(p); }
-};
-using Buffer = std::unique_ptr<char, FreeBuffer>;
+using Buffer = ExtractedPayload;
 
 // extractZipPayload of text, starting from a null buffer.
 Buffer extract(const char* text);
