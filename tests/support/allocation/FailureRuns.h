@@ -18,7 +18,8 @@ struct FailureRuns {
 // n = spared + 1, spared + 2, ... with its n-th allocation failing, until an attempt makes
 // no allocation fail (it made fewer than n) or maxRuns runs have failed one. After every attempt,
 // check(n, failed) looks at what it left (the bytes that operator new holds are compared
-// before that, around the attempt alone): n is 0 for the first attempt, failed tells
+// before that, around the attempt alone, allowing other threads two seconds to free what
+// they still hold once attempt has returned): n is 0 for the first attempt, failed tells
 // whether the chosen allocation failed. attempt must have ended all the work it started
 // when it returns.
 FailureRuns failEachAllocationInTurn(const std::function<void()>& attempt,
