@@ -2,14 +2,15 @@
 
 #include <xercesc/framework/MemoryManager.hpp>
 
-// The Xerces-C memory manager of one stream parser: it allocates through operator new,
-// as Xerces-C's default manager does (a failure throws OutOfMemoryException), and keeps
-// the blocks not yet given back, which it frees when it is destroyed.
+// The Xerces-C memory manager of one parser (DOM or event-driven): it allocates through
+// operator new, as Xerces-C's default manager does (a failure throws
+// OutOfMemoryException), and keeps the blocks not yet given back, which it frees when it
+// is destroyed.
 //
 // When an allocation fails, Xerces-C leaves blocks behind on purpose (a parse keeps its
 // reader stack as it was) or by accident (its parser constructors do not unwind); with
-// this manager they go with the stream parser. It must outlive everything made through
-// it, and is used by one thread.
+// this manager they go with the parser. It must outlive everything made through it, and
+// is used by one thread.
 class ParseMemoryManager : public xercesc::MemoryManager {
 public:
     ParseMemoryManager() = default;

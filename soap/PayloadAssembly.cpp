@@ -2,6 +2,7 @@
 
 #include "soap/HandOver.h"
 #include "soap/LibraryNames.h"
+#include "soap/PayloadVocabulary.h"
 
 #include <qkhost/QKHashTableStr.h>
 #include <qkhost/QKListOb.h>
@@ -35,7 +36,7 @@ void insertMapValue(QKHashTableStr& map, QKString& key, std::unique_ptr<QKObject
 void addTreeAttribute(QKTreeNodeWrap& node, QKHashTableStr*& attributeMap, const char* name,
                       const char* value)
 {
-    if (std::strcmp(name, "name") == 0) {
+    if (std::strcmp(name, payload::kTreeNameAttribute) == 0) {
         node.setName(value);
         return;
     }

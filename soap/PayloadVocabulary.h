@@ -23,7 +23,9 @@ constexpr XMLCh kRow[] = u"row";        // in a table
 constexpr XMLCh kColumn[] = u"column";  // in a row: one cell
 
 // Attribute names.
-constexpr XMLCh kNameAttribute[] = u"name";  // of a tree: its name
+// Of a tree: its name. Compared with the attribute's transcoded name, as the other
+// attributes of a tree are read.
+constexpr char kTreeNameAttribute[] = "name";
 constexpr XMLCh kColsAttribute[] = u"cols";
 constexpr XMLCh kHeaderColsAttribute[] = u"headerCols";
 constexpr XMLCh kHeaderRowsAttribute[] = u"headerRows";

@@ -31,8 +31,9 @@ public:
 
     // Parses the NUL-terminated text (null is ignored), which is read where it lies and
     // must stay unchanged until the call returns; only a text with surrogate-pair
-    // references to join is copied first (joinSurrogatePairReferences). encoding (UTF-16, e.g. u"UTF-8") forces
-    // the text's encoding over its XML declaration; null keeps the declared one.
+    // references to join is copied first (joinSurrogatePairReferences). encoding (UTF-16,
+    // e.g. u"UTF-8") forces the text's encoding over its XML declaration; null keeps the
+    // declared one.
     // Xerces-C's SAX, XML and DOM exceptions are described on standard error and leave
     // no document; any other exception is described in one line and passed on.
     void parseBuffer(const char* text, const XMLCh* encoding = nullptr);

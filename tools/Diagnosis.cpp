@@ -2,6 +2,8 @@
 
 #include "ResponseDocument.h"
 
+#include "soap/EnvelopeVocabulary.h"
+
 #include <xercesc/dom/DOMElement.hpp>
 #include <xercesc/dom/DOMNode.hpp>
 #include <xercesc/util/XMLString.hpp>
@@ -45,16 +47,6 @@ void forEachElementChild(const DOMNode* parent, Visit visit)
     for (const DOMNode* child = parent->getFirstChild(); child; child = child->getNextSibling()) {
         if (child->getNodeType() == DOMNode::ELEMENT_NODE) visit(child);
     }
-}
-
-bool named(const DOMNode* element, const XMLCh* name)
-{
-    return XMLString::equals(element->getNodeName(), name);
-}
-
-bool nameContains(const DOMNode* element, const XMLCh* part)
-{
-    return XMLString::patternMatch(element->getNodeName(), part) >= 0;
 }
 
 // True when the element's name is local, or ends in ":" + local, whatever the prefix.
@@ -101,21 +93,19 @@ PayloadPath findPayload(const DOMElement& envelope)
 {
     PayloadPath path;
     forEachElementChild(&envelope, [&](const DOMNode* body) {
-        if (!named(body, u"soapenv:Body")) {
+        if (!XMLString::equals(body->getNodeName(), envelope::kBody)) {
             if (!path.otherBody && hasLocalName(body, u"Body")) path.otherBody = body;
             return;
         }
         path.soapBody = true;
         forEachElementChild(body, [&](const DOMNode* response) {
             if (!path.firstChild) path.firstChild = response;
-            const XMLCh* carrierPart = nameContains(response, u"ns1:get")               ? u"get"
-                                       : nameContains(response, u"ns1:initAPIResponse") ? u"initAPIReturn"
-                                                                                        : nullptr;
+            const XMLCh* carrierPart = envelope::carrierNameFor(response->getNodeName());
             if (!carrierPart) return;
             path.response = response;
             path.carrierPart = carrierPart;
             forEachElementChild(response, [&](const DOMNode* carrier) {
-                if (nameContains(carrier, carrierPart)) path.carrier = carrier;
+                if (envelope::nameContains(carrier->getNodeName(), carrierPart)) path.carrier = carrier;
             });
         });
     });

@@ -1,5 +1,7 @@
 #include "ResponseDocument.h"
 
+#include "soap/XmlParserSettings.h"
+
 #include <xercesc/dom/DOMElement.hpp>
 #include <xercesc/framework/MemBufInputSource.hpp>
 #include <xercesc/internal/XMLScanner.hpp>
@@ -16,9 +18,6 @@
 using namespace xercesc;
 
 namespace {
-
-// Far above what a response needs; without a DTD no entity can be declared anyway.
-constexpr XMLSize_t kEntityExpansionLimit = 10000;
 
 // Brings the platform up for as long as it lives; declared first, so it goes last.
 struct PlatformGuard {
@@ -67,7 +66,7 @@ struct ResponseDocument::Parser {
 ResponseDocument::ResponseDocument(const std::string& text) : mParser(std::make_unique<Parser>())
 {
     XercesDOMParser& dom = mParser->dom;
-    mParser->security.setEntityExpansionLimit(kEntityExpansionLimit);
+    mParser->security.setEntityExpansionLimit(kXmlEntityExpansionLimit);
     dom.setErrorHandler(&mParser->errors);
     dom.setValidationScheme(XercesDOMParser::Val_Never);
     dom.setDoNamespaces(false);

@@ -22,14 +22,13 @@ class QVTableEx;
 // end their parse without a document (described on standard error). When memory runs
 // out, exactly two exceptions reach the caller, after everything the call took has been
 // released and the Xerces-C platform's initialisation count is back where it was:
-// std::bad_alloc from the
-// library's own allocations (host objects, base64 buffers), and Xerces-C's
-// xercesc::OutOfMemoryException from the XML parser's (described first in one line on
-// standard error, "A fatal error occurred while parsing"). An allocation that fails in
-// the compressed payload's extraction may instead give null or a shorter payload. Out of
-// memory inside Xerces-C's own XMLPlatformUtils::Initialize or Terminate cannot be
-// survived with Xerces-C 3.2 (it ends the process or leaves a platform it cannot take
-// down); a host that must survive it keeps Xerces-C initialised itself.
+// std::bad_alloc from the library's own allocations (host objects, base64 buffers), and
+// Xerces-C's xercesc::OutOfMemoryException from the XML parser's (described first in one
+// line on standard error, "A fatal error occurred while parsing"). An allocation that
+// fails in the compressed payload's extraction may instead give null or a shorter
+// payload. Out of memory inside Xerces-C's own XMLPlatformUtils::Initialize or Terminate
+// cannot be survived with Xerces-C 3.2 (it ends the process or leaves a platform it
+// cannot take down); a host that must survive it keeps Xerces-C initialised itself.
 class VAVEZOVA_API QVSerDesSoapData {
 public:
     // Decodes a whole SOAP response (only read). Returns the object of the last payload
