@@ -3,6 +3,8 @@
 #include "support/HostText.h"
 #include "support/LoopbackConnectionCounter.h"
 
+#include <vavezova/QVXmlPlatform.h>
+
 #include <xercesc/util/PlatformUtils.hpp>
 
 #include <fstream>
@@ -139,6 +141,25 @@ TEST(EnvelopeTest, WorksWhileTheHostKeepsXercesInitialised)
     EXPECT_EQ(decodedResponse(text), "string \"s\"\n");
     EXPECT_EQ(decodedResponse(text), "string \"s\"\n");
     xercesc::XMLPlatformUtils::Terminate();
+}
+
+TEST(EnvelopeTest, WorksWhileTheHostHoldsTheLibrarysXmlPlatform)
+{
+    const std::string text =
+        envelope(response("getXResponse", "<getXReturn>&lt;string&gt;s&lt;/string&gt;</getXReturn>"));
+    {
+        QVXmlPlatform outer;
+        EXPECT_TRUE(outer.isUp());
+        EXPECT_NE(xercesc::XMLPlatformUtils::fgMemoryManager, nullptr);
+        {
+            QVXmlPlatform nested;
+            EXPECT_EQ(decodedResponse(text), "string \"s\"\n");
+        }
+        EXPECT_NE(xercesc::XMLPlatformUtils::fgMemoryManager, nullptr);  // the outer hold remains
+        EXPECT_EQ(decodedResponse(text), "string \"s\"\n");
+    }
+    EXPECT_EQ(xercesc::XMLPlatformUtils::fgMemoryManager, nullptr);
+    EXPECT_EQ(decodedResponse(text), "string \"s\"\n");
 }
 
 TEST(EnvelopeTest, CharacterBeyondTheBmpAsAxisWritesIt)

@@ -1,0 +1,13 @@
+#include <vavezova/QVXmlPlatform.h>
+
+#include "soap/XercesPlatformHold.h"
+
+struct QVXmlPlatform::Hold {
+    XercesPlatformHold platform;
+};
+
+QVXmlPlatform::QVXmlPlatform() : mHold(new Hold) {}
+
+QVXmlPlatform::~QVXmlPlatform() { delete mHold; }
+
+bool QVXmlPlatform::isUp() const { return mHold->platform.isUp(); }
