@@ -2,6 +2,7 @@
 # Builds everything and runs every suite; exits non-zero on the first failure.
 #   scripts/test.sh            all stages
 #   scripts/test.sh plain asan only the stages named
+# JOBS sets the build and test parallelism (default: every core).
 # Stages: plain (warnings as errors), asan (AddressSanitizer and UndefinedBehaviorSanitizer
 # over the whole suite, exhaustive tests left out), tsan (ThreadSanitizer over the concurrency tests), fuzz (every
 # fuzz target for a fixed number of inputs, scripts/fuzz.sh), valgrind (memcheck over the
@@ -12,7 +13,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/bootstrap.sh
 
-jobs=$(nproc)
+jobs=${JOBS:-$(nproc)}
 stages=("$@")
 [ ${#stages[@]} -gt 0 ] || stages=(plain asan tsan fuzz valgrind windows)
 
