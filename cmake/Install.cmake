@@ -60,12 +60,47 @@ configure_file(${CMAKE_CURRENT_LIST_DIR}/vavezova.pc.in ${PROJECT_BINARY_DIR}/va
 install(FILES ${PROJECT_BINARY_DIR}/vavezova.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 
 # Windows: what a host ships beside its program goes into bin/ with the DLLs (libcurl.dll
-# and the C++ runtime they share with the host), and `cpack` makes a ZIP of it all.
+# and the C++ runtime they share with the host), stripped in the package (cpack, or
+# `cmake --install --strip`) while the build tree's copies keep their debug information;
+# beside them the licence texts of all that the DLLs carry or bring, the Xerces-C headers
+# that name the exception a host may catch, the toolchain file, and the manifest that gives
+# a host UTF-8 texts. `cpack` makes a ZIP of it all, in the build folder.
 if(WIN32)
   install(FILES ${VAVEZOVA_LIBCURL_DLL} ${VAVEZOVA_MINGW_RUNTIME_DLLS} DESTINATION ${CMAKE_INSTALL_BINDIR})
+  set(shipped_dlls "")
+  foreach(dll ${VAVEZOVA_LIBCURL_DLL} ${VAVEZOVA_MINGW_RUNTIME_DLLS})
+    get_filename_component(name ${dll} NAME)
+    list(APPEND shipped_dlls "\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/${name}")
+  endforeach()
+  install(CODE "
+    if(CMAKE_INSTALL_DO_STRIP)
+      execute_process(COMMAND \"${CMAKE_STRIP}\" --strip-unneeded ${shipped_dlls} COMMAND_ERROR_IS_FATAL ANY)
+    endif()")
+  install(DIRECTORY ${VAVEZOVA_BUNDLED_LICENSES_DIR}/ DESTINATION licenses)
+
+  # xercesc::OutOfMemoryException and the headers it includes, as configured for the
+  # static Xerces-C inside vavezova.dll (its configuration header defines
+  # XERCES_STATIC_LIBRARY, so a host defines nothing and links no Xerces-C).
+  set(oom_header ${XercesC_INCLUDE_DIR}/xercesc/util/OutOfMemoryException.hpp)
+  execute_process(
+    COMMAND ${CMAKE_CXX_COMPILER} -std=c++17 -MM -MT headers -I${XercesC_INCLUDE_DIR} -x c++ ${oom_header}
+    OUTPUT_VARIABLE xerces_headers COMMAND_ERROR_IS_FATAL ANY)
+  string(REGEX REPLACE "^headers:|\\\\\n" " " xerces_headers "${xerces_headers}")
+  separate_arguments(xerces_headers UNIX_COMMAND "${xerces_headers}")
+  foreach(header ${xerces_headers})
+    file(RELATIVE_PATH relative ${XercesC_INCLUDE_DIR} ${header})
+    get_filename_component(folder ${relative} DIRECTORY)
+    install(FILES ${header} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/${folder})
+  endforeach()
+
+  install(FILES ${PROJECT_SOURCE_DIR}/cmake/mingw-w64-i686.cmake DESTINATION toolchain)
+  install(FILES ${CMAKE_CURRENT_LIST_DIR}/windows/utf8.manifest ${CMAKE_CURRENT_LIST_DIR}/windows/utf8.rc
+    DESTINATION manifest)
   install(FILES ${CMAKE_CURRENT_LIST_DIR}/windows/USING.txt DESTINATION . RENAME README.txt)
   set(CPACK_GENERATOR ZIP)
   set(CPACK_STRIP_FILES ON)
   set(CPACK_PACKAGE_FILE_NAME vavezova-${PROJECT_VERSION}-win32)
+  # Written into the build folder whatever folder cpack runs in.
+  set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR}/package)
   include(CPack)
 endif()

@@ -8,8 +8,9 @@
 # LOOPBACK_SERVER: the program's tests need the loopback server process (fixture
 # loopback_server, tests/CMakeLists.txt), which they find through VAVEZOVA_LOOPBACK_SERVER.
 # HTTPS_SERVER: each test runs beside an HTTPS echo server of its own (HttpsTestServer.cmake).
-# In the Windows build the programs run under wine (CMAKE_CROSSCOMPILING_EMULATOR), find
-# libcurl.dll through WINEPATH and run with the ANSI code page pinned to 1252.
+# In the Windows build the programs run under wine (CMAKE_CROSSCOMPILING_EMULATOR), with
+# the ANSI code page pinned to 1252, and their tests are listed when ctest runs (inside the
+# tests' own wine session), not at build time.
 include(GoogleTest)
 find_package(GTest REQUIRED)
 include(${CMAKE_CURRENT_LIST_DIR}/HttpsTestServer.cmake)
@@ -28,7 +29,11 @@ function(vavezova_test name)
   if(T_HTTPS_SERVER)
     vavezova_with_https_server(${name})  # before the discovery, which reads it
   endif()
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
+  if(WIN32)
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 DISCOVERY_MODE PRE_TEST)
+  else()
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
+  endif()
 
   set(properties "LABELS \"${T_LABELS}\"")
   set(environment "")
@@ -37,7 +42,7 @@ function(vavezova_test name)
     list(APPEND environment "VAVEZOVA_LOOPBACK_SERVER=${VAVEZOVA_LOOPBACK_STATE}")
   endif()
   if(WIN32)
-    list(APPEND environment "WINEPATH=${VAVEZOVA_CURL_WINEPATH}" "${VAVEZOVA_WINE_CODE_PAGE}")
+    list(APPEND environment "${VAVEZOVA_WINE_CODE_PAGE}")
   endif()
   if(environment)
     string(REPLACE "\\" "\\\\" environment "${environment}")

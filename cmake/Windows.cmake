@@ -1,5 +1,5 @@
 # The 32-bit Windows build (mingw-w64, cmake/mingw-w64-i686.cmake): programs and DLLs in
-# one folder, the shared C++ runtime beside them, and libcurl.dll found for the tests.
+# one folder, with the shared C++ runtime and libcurl.dll beside them.
 #
 # Our DLL, the tests and the hosts link the C++ runtime as DLLs (libgcc_s_dw2-1.dll,
 # libstdc++-6.dll, libwinpthread-1.dll): with i686 DW2 unwinding, an exception thrown in
@@ -14,20 +14,18 @@ set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bin)
 
 # scripts/windows-deps.sh names libcurl.dll and the runtime DLLs in the initial cache it
 # writes (cmake -C DEPS_DIR/windows-deps.cmake).
-if(NOT VAVEZOVA_MINGW_RUNTIME_DLLS OR NOT VAVEZOVA_LIBCURL_DLL)
+if(NOT VAVEZOVA_MINGW_RUNTIME_DLLS OR NOT VAVEZOVA_LIBCURL_DLL OR NOT VAVEZOVA_BUNDLED_LICENSES_DIR)
   message(FATAL_ERROR "configure the Windows build with -C <deps>/windows-deps.cmake")
 endif()
-foreach(file ${VAVEZOVA_MINGW_RUNTIME_DLLS} ${VAVEZOVA_LIBCURL_DLL})
+foreach(file ${VAVEZOVA_MINGW_RUNTIME_DLLS} ${VAVEZOVA_LIBCURL_DLL} ${VAVEZOVA_BUNDLED_LICENSES_DIR})
   if(NOT EXISTS "${file}")
     message(FATAL_ERROR "${file} is missing: run scripts/windows-deps.sh again")
   endif()
 endforeach()
-file(COPY ${VAVEZOVA_MINGW_RUNTIME_DLLS} DESTINATION ${CMAKE_RUNTIME_OUTPUT_DIRECTORY})
-
-# libcurl.dll stays out of the program folder, so that a test can run without it; the
-# tests that want it find it through WINEPATH (a Windows path: wine maps / to Z:).
-get_filename_component(curl_dir ${VAVEZOVA_LIBCURL_DLL} DIRECTORY)
-string(REPLACE "/" "\\" VAVEZOVA_CURL_WINEPATH "Z:${curl_dir}")
+# The library loads libcurl.dll only from its own module's folder and the system folder, so
+# the programs that carry the library (the tests) find it beside them; a test without it
+# copies a program elsewhere (tests/windows/package-test.sh).
+file(COPY ${VAVEZOVA_MINGW_RUNTIME_DLLS} ${VAVEZOVA_LIBCURL_DLL} DESTINATION ${CMAKE_RUNTIME_OUTPUT_DIRECTORY})
 
 # Xerces-C hands texts to the host in the ANSI code page, which wine takes from the
 # locale: the tests pin it to 1252 (Western European), whatever the machine's locale.

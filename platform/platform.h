@@ -32,6 +32,13 @@ bool closeHandle(Handle handle);
 // Starts a thread running start(arg) at once. Returns its handle, or null on failure.
 Handle startThread(ThreadRoutine start, void* arg);
 
+// Makes the calling thread's exception state now, so that a throw later on this thread
+// needs no memory for it. mingw-w64's C++ runtime allocates that state at a thread's first
+// throw and ends the process when the allocation fails, as it does when memory has run
+// out; so every thread the library starts, and every decoding call, makes it first. A
+// no-op on POSIX, whose C++ runtime needs no allocation there.
+void prepareExceptionsInThisThread();
+
 // The calling thread's numeric id.
 unsigned long currentThreadId();
 
@@ -50,8 +57,13 @@ bool releaseSemaphore(Handle semaphore, int count);
 // Pauses the calling thread; 0 gives up the rest of its time slice.
 void sleepMilliseconds(int milliseconds);
 
-// Loads a shared library by file name through the system's search order. Returns its
-// module, or null. Loading a library again gives the same module.
+// Loads a shared library and returns its module, or null. Loading a library again gives the
+// same module. A file name with a folder is loaded from there. A bare file name is looked
+// for through the system's search order on POSIX; on Windows only in the folder of the
+// module holding this library (vavezova.dll, or the program it is linked into) and then in
+// the system folder, never in the current folder or on PATH, where anyone may have put a
+// file of that name. The library's own imports are looked for in its folder and the
+// system folder.
 void* loadLibrary(const char* fileName);
 // Finds an exported function of module by name; null when module is null or lacks it.
 Function findFunction(void* module, const char* name);

@@ -306,6 +306,8 @@ void sleepMilliseconds(int milliseconds)
     }
 }
 
+void prepareExceptionsInThisThread() {}
+
 void* loadLibrary(const char* fileName)
 {
     if (!fileName) return nullptr;

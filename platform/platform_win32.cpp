@@ -2,7 +2,10 @@
 // a handle is the Win32 handle itself.
 #include "platform/platform.h"
 
+#include <cxxabi.h>
+
 #include <new>
+#include <string>
 
 #include <process.h>
 #include <windows.h>
@@ -20,6 +23,7 @@ unsigned __stdcall threadBody(void* start)
 {
     const ThreadStart what = *static_cast<ThreadStart*>(start);
     delete static_cast<ThreadStart*>(start);
+    prepareExceptionsInThisThread();
     what.routine(what.arg);
     return 0;
 }
@@ -62,6 +66,15 @@ Handle startThread(ThreadRoutine start, void* arg)
     return reinterpret_cast<Handle>(thread);
 }
 
+void prepareExceptionsInThisThread()
+{
+    // The state lives in emulated thread-local storage, made at its first access. Its
+    // address is kept in a volatile, since the function is declared const and an unused
+    // call to it could be left out.
+    abi::__cxa_eh_globals* volatile globals = abi::__cxa_get_globals();
+    (void)globals;
+}
+
 unsigned long currentThreadId() { return GetCurrentThreadId(); }
 
 void blockPipeSignalInThisThread() {}
@@ -83,10 +96,61 @@ bool releaseSemaphore(Handle semaphore, int count)
 
 void sleepMilliseconds(int milliseconds) { Sleep(milliseconds < 0 ? 0 : static_cast<DWORD>(milliseconds)); }
 
+namespace {
+
+// The folder of the module that holds this code, with its trailing separator.
+std::wstring folderOfThisModule()
+{
+    HMODULE self = nullptr;
+    if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS
+                                | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                            reinterpret_cast<LPCWSTR>(&folderOfThisModule), &self)) {
+        return std::wstring();
+    }
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length = GetModuleFileNameW(self, &path[0], static_cast<DWORD>(path.size()));
+        if (length == 0) return std::wstring();
+        if (length < path.size()) {
+            path.resize(length);
+            break;
+        }
+        path.resize(path.size() * 2);  // cut short: try a larger buffer
+    }
+    return path.substr(0, path.find_last_of(L"\\/") + 1);
+}
+
+std::wstring wide(const char* text)
+{
+    const int length = MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
+    if (length <= 0) return std::wstring();
+    std::wstring result(static_cast<std::size_t>(length), L'\0');
+    MultiByteToWideChar(CP_ACP, 0, text, -1, &result[0], length);
+    result.resize(static_cast<std::size_t>(length - 1));
+    return result;
+}
+
+void* loadFrom(const std::wstring& path, DWORD search)
+{
+    return reinterpret_cast<void*>(LoadLibraryExW(path.c_str(), nullptr, search));
+}
+
+}  // namespace
+
 void* loadLibrary(const char* fileName)
 {
     if (!fileName) return nullptr;
-    return reinterpret_cast<void*>(LoadLibraryA(fileName));
+    const DWORD besideAndSystem = LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32;
+    try {
+        const std::wstring name = wide(fileName);
+        if (name.find_first_of(L"\\/:") != std::wstring::npos) return loadFrom(name, besideAndSystem);
+        const std::wstring folder = folderOfThisModule();
+        void* beside = folder.empty() ? nullptr : loadFrom(folder + name, besideAndSystem);
+        if (beside) return beside;
+        return loadFrom(name, LOAD_LIBRARY_SEARCH_SYSTEM32);
+    } catch (const std::bad_alloc&) {
+        return nullptr;  // no memory for the path: the library is not loaded
+    }
 }
 
 Function findFunction(void* module, const char* name)

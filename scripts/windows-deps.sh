@@ -23,13 +23,15 @@ xerces_version=3.2.4
 curl_version=7.88.1
 
 # --- Debian source packages -----------------------------------------------------------
-# apt reads only a deb-src file of ours, into package lists of ours, so the machine's own
-# lists stay as they are; the file is gone again when this script ends, however it ends.
-# Its name is this run's own, since another worktree may be fetching at the same time.
-apt_sources=/etc/apt/sources.list.d/vavezova-deb-src-$$.sources
+# apt reads only deb-src entries of ours, made from the machine's own apt sources (its
+# deb822 .sources files and one-line .list files, wherever apt's configuration puts them),
+# into package lists of ours, so the machine's own configuration and lists stay as they
+# are. They live under DEPS_DIR/src, one folder per run, since another worktree may be
+# fetching at the same time; the folder is gone again when this script ends, however it ends.
+apt_sources=$deps/src/apt-sources-$$
 apt_lists=$deps/src/apt-lists
 apt_options=(
-  -o Dir::Etc::SourceList="$apt_sources" -o Dir::Etc::SourceParts=/nonexistent
+  -o Dir::Etc::SourceList=/dev/null -o Dir::Etc::SourceParts="$apt_sources"
   -o Dir::State::Lists="$apt_lists" -o Dir::Cache::pkgcache= -o Dir::Cache::srcpkgcache=
   -o APT::Sandbox::User=root
 )
@@ -39,17 +41,29 @@ apt_options=(
 set -m
 pids=()
 stop_builds() { local pid; for pid in "${pids[@]}"; do kill -- "-$pid" 2>/dev/null || true; done; }
-trap 'stop_builds; rm -f "$apt_sources"' EXIT
+trap 'stop_builds; rm -rf "$apt_sources"' EXIT
 trap 'stop_builds; exit 130' INT
 trap 'stop_builds; exit 143' TERM
 
+# The machine's binary package entries, turned into source entries: in a deb822 stanza
+# the Types field, in a one-line entry its first word (options and all else kept).
 write_apt_sources() {
-  if [ -f /etc/apt/sources.list.d/debian.sources ]; then
-    sed 's/^Types:.*/Types: deb-src/' /etc/apt/sources.list.d/debian.sources
-  else
-    printf 'Types: deb-src\nURIs: http://deb.debian.org/debian\nSuites: bookworm bookworm-updates\nComponents: main\nSigned-By: /usr/share/keyrings/debian-archive-keyring.gpg\n\n'
-    printf 'Types: deb-src\nURIs: http://deb.debian.org/debian-security\nSuites: bookworm-security\nComponents: main\nSigned-By: /usr/share/keyrings/debian-archive-keyring.gpg\n'
-  fi >"$apt_sources"
+  local list parts file
+  eval "$(apt-config shell list Dir::Etc::SourceList/f parts Dir::Etc::SourceParts/d)"
+  mkdir -p "$apt_sources"
+  for file in "$list" "$parts"*.list; do
+    [ -f "$file" ] || continue
+    sed -n 's/^[[:space:]]*deb[[:space:]]/deb-src /p' "$file"
+  done >"$apt_sources/machine.list"
+  for file in "$parts"*.sources; do
+    [ -f "$file" ] || continue
+    sed 's/^Types:.*/Types: deb-src/' "$file"
+    printf '\n'
+  done >"$apt_sources/machine.sources"
+  if ! grep -q '^deb-src ' "$apt_sources/machine.list" && ! grep -q '^Types: deb-src' "$apt_sources/machine.sources"; then
+    echo "windows-deps: this machine's apt configuration ($list, ${parts}*.list, ${parts}*.sources) names no Debian archive to fetch the sources of Xerces-C and curl from; add one (e.g. the deb entries of its Debian release) and run again" >&2
+    return 1
+  fi
 }
 
 # source_of SOURCE VERSION: sets source_dir. SOURCE is a folder, or debian:PACKAGE for
@@ -62,7 +76,7 @@ source_of() {
   source_dir=$deps/src/$package-$version
   [ ! -d "$source_dir" ] || return 0
   mkdir -p "$apt_lists/partial"
-  if [ ! -f "$apt_sources" ]; then
+  if [ ! -d "$apt_sources" ]; then
     write_apt_sources
     apt-get -qq update "${apt_options[@]}"
   fi
@@ -88,6 +102,7 @@ build_xerces-c() {
     -Dtranscoder=windows -Dnetwork=OFF -Dmessage-loader=inmemory -Dmutex-manager=windows
   cmake --build "$2" -j"$jobs" --target xerces-c
   cmake --install "$2/src"
+  install -D -m 644 -t "$1/share/doc/xerces-c" "$3/LICENSE" "$3/NOTICE"
 }
 
 # Only C calls cross libcurl.dll's boundary, so it carries its own static libgcc.
@@ -102,6 +117,7 @@ build_curl() {
     -DCMAKE_SHARED_LINKER_FLAGS=-static-libgcc
   cmake --build "$2" -j"$jobs"
   cmake --install "$2"
+  install -D -m 644 -t "$1/share/doc/curl" "$3/COPYING"
 }
 
 # --- the cache -------------------------------------------------------------------------
@@ -145,7 +161,7 @@ while read -r name version source; do
   build "$name" "$version" "$source_dir" "$key" </dev/null &
   pids+=($!)
 done <<<"$components"
-rm -f "$apt_sources"
+rm -rf "$apt_sources"
 failed=0
 for pid in "${pids[@]}"; do wait "$pid" || failed=1; done
 pids=()
@@ -156,6 +172,23 @@ runtime_dlls=$(for dll in libstdc++-6.dll libgcc_s_dw2-1.dll libwinpthread-1.dll
   realpath "$(i686-w64-mingw32-g++-posix -print-file-name="$dll")"
 done | paste -sd';')
 
+# The licence texts of what the DLLs carry or ship beside them, one file each, as a host
+# passes them on: Xerces-C and curl from their sources; zlib, the GCC runtime (with its
+# runtime library exception) and winpthreads from the copyright files of the Debian
+# packages they are linked from.
+debian_copyright() { echo "/usr/share/doc/$(dpkg -S "$(realpath "$1")" | cut -d: -f1)/copyright"; }
+licenses=$deps/licenses
+rm -rf "$licenses"
+mkdir -p "$licenses"
+cp "$deps/xerces-c/share/doc/xerces-c/LICENSE" "$licenses/xerces-c-LICENSE.txt"
+cp "$deps/xerces-c/share/doc/xerces-c/NOTICE" "$licenses/xerces-c-NOTICE.txt"
+cp "$deps/curl/share/doc/curl/COPYING" "$licenses/curl-COPYING.txt"
+cp "$(debian_copyright /usr/i686-w64-mingw32/lib/libz.a)" "$licenses/zlib.txt"
+cp "$(debian_copyright "$(i686-w64-mingw32-g++-posix -print-file-name=libstdc++-6.dll)")" \
+  "$licenses/gcc-runtime.txt"
+cp "$(debian_copyright "$(i686-w64-mingw32-g++-posix -print-file-name=libwinpthread-1.dll)")" \
+  "$licenses/mingw-w64-winpthreads.txt"
+
 cat >"$deps/windows-deps.cmake" <<EOF
 # Written by scripts/windows-deps.sh: cmake -C this file to cross-build for 32-bit Windows.
 set(CMAKE_TOOLCHAIN_FILE "$toolchain" CACHE FILEPATH "")
@@ -165,4 +198,5 @@ set(XercesC_LIBRARY "$deps/xerces-c/lib/libxerces-c.a" CACHE FILEPATH "")
 set(ZLIB_USE_STATIC_LIBS ON CACHE BOOL "")
 set(VAVEZOVA_LIBCURL_DLL "$deps/curl/bin/libcurl.dll" CACHE FILEPATH "")
 set(VAVEZOVA_MINGW_RUNTIME_DLLS "$runtime_dlls" CACHE STRING "")
+set(VAVEZOVA_BUNDLED_LICENSES_DIR "$licenses" CACHE PATH "")
 EOF

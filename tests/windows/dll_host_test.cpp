@@ -7,18 +7,26 @@
 #include "support/RecordingListener.h"
 
 #include <vavezova/QVHttpRequestManager.h>
+#include <vavezova/QVResponseListener.h>
 #include <vavezova/QVSerDesSoapData.h>
 #include <vavezova/QVTimedWait.h>
+#include <vavezova/QVXmlPlatform.h>
 
 #include <qkhost/ObjectText.h>
 #include <qkhost/QKObject.h>
 #include <qkhost/VAZAVUtil.h>
 
+#include <xercesc/util/OutOfMemoryException.hpp>
+
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <new>
 #include <string>
+#include <thread>
 #include <vector>
 
 using test_support::LoopbackServerProcess;
@@ -66,7 +74,77 @@ std::string decoded(const std::string& payload)
     return renderObjectText(tree.get());
 }
 
+// How a decode that runs out of memory ended for the host.
+enum class OutOfMemoryEnd { NotRun, Returned, BadAlloc, XercesOutOfMemory };
+
+// A list of 2,700,000 short strings: its host objects take the last free memory a few bytes
+// at a time, so that nothing is left for a thread's first throw either.
+const std::string& manyShortStrings()
+{
+    static const std::string text = [] {
+        std::string list = "<list>";
+        for (int i = 0; i < 2700000; ++i) list += "<string>ab</string>";
+        return list + "</list>";
+    }();
+    return text;
+}
+
+// Decodes manyShortStrings() with 12 MB of the address space left, on the calling thread.
+OutOfMemoryEnd decodeWithMemoryNearlyGone()
+{
+    const std::string& text = manyShortStrings();
+    QVSerDesSoapData serdes;
+    AddressSpaceHog hog(12);
+    if (hog.megabytes() < 1000) return OutOfMemoryEnd::NotRun;
+    try {
+        std::unique_ptr<QKObject> tree(serdes.deserializeData(text.c_str(), false));
+        return OutOfMemoryEnd::Returned;
+    } catch (const std::bad_alloc&) {
+        return OutOfMemoryEnd::BadAlloc;
+    } catch (const xercesc::OutOfMemoryException&) {
+        return OutOfMemoryEnd::XercesOutOfMemory;
+    }
+}
+
+// Decodes with memory nearly gone inside onResponse, on the library's request thread.
+class DecodingListener : public QVResponseListener {
+public:
+    void onResponse(int, char*) override { mEnd = decodeWithMemoryNearlyGone(); }
+    std::atomic<OutOfMemoryEnd> mEnd{OutOfMemoryEnd::NotRun};
+};
+
 }  // namespace
+
+// A thread that has never thrown still gets its out-of-memory exception: the library makes
+// each thread's exception state (which mingw-w64 would allocate at the first throw, ending
+// the process when that fails) before a decode, and on every thread it starts. Without it
+// the process ends with exit code 3 and nothing printed.
+TEST(DllHost, OutOfMemoryOnAThreadThatNeverThrewReachesTheHostsCatch)
+{
+    manyShortStrings();
+    testing::internal::CaptureStderr();
+    OutOfMemoryEnd onFreshThread = OutOfMemoryEnd::NotRun;
+    std::thread([&] { onFreshThread = decodeWithMemoryNearlyGone(); }).join();
+
+    OutOfMemoryEnd onRequestThread = OutOfMemoryEnd::NotRun;
+    {
+        LoopbackServerProcess server;
+        ASSERT_TRUE(server.available()) << "no loopback server process";
+        DecodingListener listener;
+        QVHttpRequestManager manager(server.url("echo").c_str(), &listener);
+        manager.sendRequest(1, "<q/>");
+        for (int waited = 0; listener.mEnd == OutOfMemoryEnd::NotRun && waited < kWaitMs; waited += 10) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        onRequestThread = listener.mEnd;
+    }
+    testing::internal::GetCapturedStderr();
+    for (const OutOfMemoryEnd end : {onFreshThread, onRequestThread}) {
+        EXPECT_TRUE(end == OutOfMemoryEnd::BadAlloc || end == OutOfMemoryEnd::XercesOutOfMemory)
+            << static_cast<int>(end);
+    }
+    EXPECT_EQ(decoded("<string>after</string>"), "string \"after\"\n");
+}
 
 // The parser passes on an exception that is not the XML library's own (here: out of
 // memory, with the address space taken), and it must reach the host's catch across the
@@ -107,6 +185,42 @@ TEST(DllHost, TextsArriveInTheAnsiCodePage)
     QVSerDesSoapData serdes;
     const std::unique_ptr<QKObject> tree(serdes.deserializeSoapData(envelope.c_str(), false));
     EXPECT_EQ(renderObjectText(tree.get()), "list 1\n  string \"Z\xfcrich \x96 ??\"\n");
+}
+
+// Map keys go through the same conversion, so two keys that the code page turns into the
+// same text become one entry, which holds the value of the last of them (each later one
+// replaces the one before, freed). Under 1252 U+4E2D and U+65E5 both become "?".
+TEST(DllHost, MapKeysThatCollideInTheCodePageKeepTheLastValue)
+{
+    EXPECT_EQ(decoded("<map><name>\xe4\xb8\xad</name><value><string>first</string></value>"
+                      "<name>\xe6\x97\xa5</name><value><string>second</string></value>"
+                      "<name>e</name><value><string>plain</string></value>"
+                      "<name>\xc3\xa9</name><value><string>accent</string></value></map>"),
+              "map 3\n  \"?\" = string \"second\"\n  \"e\" = string \"plain\"\n"
+              "  \"\xe9\" = string \"accent\"\n");
+}
+
+// A hold made by the host reaches the DLL's own XML platform: decodes on several threads
+// while holds nest and end, and afterwards without any.
+TEST(DllHost, AHostHoldsTheLibrarysXmlPlatform)
+{
+    {
+        QVXmlPlatform outer;
+        EXPECT_TRUE(outer.isUp());
+        std::vector<std::thread> threads;
+        std::atomic<int> right{0};
+        for (int t = 0; t < 4; ++t) {
+            threads.emplace_back([&right] {
+                QVXmlPlatform inner;
+                for (int i = 0; i < 50; ++i) {
+                    if (inner.isUp() && decoded("<string>held</string>") == "string \"held\"\n") ++right;
+                }
+            });
+        }
+        for (std::thread& thread : threads) thread.join();
+        EXPECT_EQ(right, 200);
+    }
+    EXPECT_EQ(decoded("<string>after</string>"), "string \"after\"\n");
 }
 
 // The host message callback is a variable of the host stand-in's DLL, which the host sets
