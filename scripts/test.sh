@@ -17,12 +17,16 @@ jobs=${JOBS:-$(nproc)}
 stages=("$@")
 [ ${#stages[@]} -gt 0 ] || stages=(plain asan tsan fuzz valgrind windows)
 
-configure_and_build() {
+configure() {
   local dir=$1; shift
   mkdir -p "$dir"
   cmake -S . -B "$dir" -DVAVEZOVA_WERROR=ON "$@" >"$dir/configure.log" 2>&1 \
     || { cat "$dir/configure.log"; return 1; }
-  cmake --build "$dir" -j"$jobs"
+}
+
+configure_and_build() {
+  configure "$@"
+  cmake --build "$1" -j"$jobs"
 }
 
 run_ctest() {
@@ -42,18 +46,21 @@ run_memcheck() {
     || { grep -l -E 'ERROR SUMMARY: [1-9]' "$dir"/Testing/Temporary/MemoryChecker.*.log | xargs -r cat; return 1; }
 }
 
-# The Windows stage: cross tools, dependencies (kept while current), a wine session of its
-# own that the build needs already (test discovery runs the programs), and the suites.
-# The DLL's exports are compared with the plain stage's libvavezova.so when it is there.
+# The Windows stage: cross tools, dependencies (kept while current), the plain build's
+# libvavezova.so (built, or brought up to date, alone when the plain stage has not run),
+# whose exports the DLL's must equal, and the suites in a wine session of their own.
 run_windows() {
   local dir=build-windows/build
   scripts/bootstrap.sh windows
   JOBS=$jobs scripts/windows-deps.sh build-windows/deps
+  echo "windows: build/libvavezova.so, for the export comparison"
+  [ -f build/CMakeCache.txt ] || configure build
+  cmake --build build -j"$jobs" --target vavezova
+  configure_and_build "$dir" -C build-windows/deps/windows-deps.cmake \
+    -DVAVEZOVA_LINUX_LIBRARY="$PWD/build/libvavezova.so"
   scripts/wine-session.sh start build-windows/wine
   trap 'scripts/wine-session.sh stop build-windows/wine' EXIT
   eval "$(scripts/wine-session.sh env build-windows/wine)"
-  configure_and_build "$dir" -C build-windows/deps/windows-deps.cmake \
-    -DVAVEZOVA_LINUX_LIBRARY="$PWD/build/libvavezova.so"
   run_ctest "$dir"
   scripts/wine-session.sh stop build-windows/wine
   trap - EXIT

@@ -1,10 +1,10 @@
 // An https request through the library to the tests' own HTTPS echo server on 127.0.0.1
 // (tests/support/https_echo_server.py runs the program beside it), whose certificate was
 // made for the run and is in no trust store. The library sets no TLS option of its own, so
-// what happens is the TLS back end's default: OpenSSL's libcurl on Linux refuses the
-// certificate; under wine, Schannel checks no server certificate at all and the body
-// arrives (Windows' own Schannel refuses it, which wine cannot show). A server that speaks
-// no TLS fails the handshake on either.
+// what happens is the TLS back end's default: OpenSSL's libcurl on Linux and Windows' own
+// Schannel refuse the certificate; wine's Schannel checks no server certificate at all, so
+// under wine the body arrives. A server that speaks no TLS fails the handshake on each.
+#include "platform/platform.h"
 #include "support/RecordingListener.h"
 
 #include <vavezova/QVHttpRequestManager.h>
@@ -32,6 +32,15 @@ test_support::Delivery deliverOne(const char* urlVariable)
     return deliveries.empty() ? test_support::Delivery{0, false, "nothing delivered"} : deliveries.at(0);
 }
 
+#if defined(_WIN32)
+// Whether the program runs under wine, whose ntdll.dll (and only wine's) exports
+// wine_get_version.
+bool underWine()
+{
+    return platform::findFunction(platform::loadLibrary("ntdll.dll"), "wine_get_version") != nullptr;
+}
+#endif
+
 }  // namespace
 
 TEST(HttpsRequest, TheCertificateIsCheckedAsTheTlsBackEndDoes)
@@ -39,11 +48,16 @@ TEST(HttpsRequest, TheCertificateIsCheckedAsTheTlsBackEndDoes)
     const test_support::Delivery delivery = deliverOne("VAVEZOVA_TEST_HTTPS_URL");
     EXPECT_EQ(delivery.id, 5);
 #if defined(_WIN32)
-    EXPECT_FALSE(delivery.null);
-    EXPECT_EQ(delivery.text, "<secret/>");
-#else
-    EXPECT_TRUE(delivery.null);
+    if (underWine()) {
+        // wine's Schannel ignores the certificate check that libcurl asks for by default
+        // (SCH_CRED_AUTO_CRED_VALIDATION) and consults no trust store: the untrusted
+        // certificate is accepted. Windows refuses it.
+        EXPECT_FALSE(delivery.null);
+        EXPECT_EQ(delivery.text, "<secret/>");
+        return;
+    }
 #endif
+    EXPECT_TRUE(delivery.null);
 }
 
 TEST(HttpsRequest, AFailedHandshakeDeliversNull)

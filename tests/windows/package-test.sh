@@ -9,8 +9,8 @@
 #   from PATH (a request then gets null), and from beside the DLL when the program is
 #   elsewhere;
 # - a program whose manifest makes UTF-8 its code page receives texts byte-exact;
-# - a host built with a hand-written toolchain file catches the out-of-memory exceptions by
-#   name, on a thread that has never thrown.
+# - a host built with a hand-written toolchain file, and one compiled by clang, catch the
+#   out-of-memory exceptions by name, on a thread that has never thrown.
 #   package-test.sh BUILD_DIR SOURCE_DIR WORK_DIR LOOPBACK_STATE_DIR
 # Runs inside the tests' wine session (WINEPREFIX); needs the loopback server process.
 set -euo pipefail
@@ -139,13 +139,27 @@ cmake -S "$source/tests/windows/catching_host" -B "$work/catching-build" \
   >"$work/catching.log" 2>&1 && cmake --build "$work/catching-build" >>"$work/catching.log" 2>&1 \
   || { cat "$work/catching.log"; fail "building the catching host with a toolchain file of its own failed"; }
 cp "$work/catching-build/catching_host.exe" "$package/bin/"
+
+# clang as the host's compiler (the README's recipe): the sysroot and GCC's C++ headers
+# named by hand, and the link left to the mingw-w64 g++, whose start files register the
+# program's unwind tables (clang's own link leaves them out: every exception would end
+# in std::terminate).
+gcc_dir=$(dirname "$(i686-w64-mingw32-g++-posix -print-libgcc-file-name)")
+clang++ --target=i686-w64-mingw32 --sysroot=/usr/i686-w64-mingw32 -std=c++17 -nostdinc++ \
+  -isystem "$gcc_dir/include/c++" -isystem "$gcc_dir/include/c++/i686-w64-mingw32" \
+  -isystem "$gcc_dir/include/c++/backward" -I"$package/include" -I"$package/include/vavezova" \
+  -c "$source/tests/windows/catching_host/main.cpp" -o "$work/clang-host.o" \
+  && i686-w64-mingw32-g++-posix "$work/clang-host.o" -L"$package/lib" -lvavezova -lvavezova_host \
+    -o "$package/bin/clang_catching_host.exe" || fail "building the catching host with clang failed"
 # The library's own buffers and objects give std::bad_alloc, the parser's its own exception;
 # the many short strings may end in either, whichever allocation comes last.
 for case in "long-text std::bad_alloc" "long-attribute xercesc::OutOfMemoryException" \
             "short-strings (std::bad_alloc|xercesc::OutOfMemoryException)"; do
   read -r input want <<<"$case"
-  out=$(cd "$package/bin" && run wine ./catching_host.exe "$input" 2>/dev/null) || fail "the catching host ($input) ended with $?"
   pattern="^caught $want"$'\n''afterwards: string "after"$'
-  [[ "$out" =~ $pattern ]] || fail "the catching host ($input) printed: $out"
+  for program in catching_host clang_catching_host; do
+    out=$(cd "$package/bin" && run wine ./$program.exe "$input" 2>/dev/null) || fail "$program ($input) ended with $?"
+    [[ "$out" =~ $pattern ]] || fail "$program ($input) printed: $out"
+  done
 done
 echo "package-test: package complete and stripped, hosts built against it alone; libcurl.dll loaded only beside vavezova.dll; UTF-8 texts exact under the manifest; out-of-memory exceptions caught by name"

@@ -15,8 +15,17 @@ class QVTableEx;
 // several threads at once (the Xerces-C platform is brought up and down under a
 // process-wide lock). Every result is a new object that belongs to the caller, who
 // deletes it through QKObject's virtual destructor; it refers to no text of the call.
-// Texts reach the host as UTF-8. An element deeper than 256 elements, counting from the
-// payload's document element as 1, decodes as null.
+// An element deeper than 256 elements, counting from the payload's document element as 1,
+// decodes as null.
+//
+// Texts, map keys included: on Linux they reach the host as UTF-8. On Windows they reach it
+// in the process's ANSI code page (GetACP(), 1252 in Western Europe), into which Xerces-C
+// converts them: a character the code page lacks arrives as '?' (one for each UTF-16 unit)
+// or as Windows' best-fit character for it (under 1251, U+00E9 arrives as 'e'). Two map keys
+// may so become one text; the map then holds one entry for them, with the value of the
+// last. A program whose application manifest makes UTF-8 its code page
+// (<activeCodePage>UTF-8</activeCodePage>, Windows 10 1903 and later; the Windows
+// package's manifest/utf8.manifest) receives every text as UTF-8, exactly as on Linux.
 //
 // Exceptions: neither call throws one of its own; Xerces-C's SAX, XML and DOM exceptions
 // end their parse without a document (described on standard error). When memory runs
@@ -28,7 +37,8 @@ class QVTableEx;
 // fails in the compressed payload's extraction may instead give null or a shorter
 // payload. Out of memory inside Xerces-C's own XMLPlatformUtils::Initialize or Terminate
 // cannot be survived with Xerces-C 3.2 (it ends the process or leaves a platform it
-// cannot take down); a host that must survive it keeps Xerces-C initialised itself.
+// cannot take down); a host that must survive it keeps a QVXmlPlatform (QVXmlPlatform.h)
+// while it decodes.
 class VAVEZOVA_API QVSerDesSoapData {
 public:
     // Decodes a whole SOAP response (only read). Returns the object of the last payload
