@@ -2,6 +2,7 @@
 # A wine session for running the Windows tests: a 32-bit prefix of our own in the build
 # folder, and its wine server kept running until stopped.
 #   scripts/wine-session.sh start [PREFIX_DIR]   creates the prefix when missing, starts its server
+#                                                (or keeps the one already running)
 #   scripts/wine-session.sh stop  [PREFIX_DIR]   stops that server (and only that one)
 #   scripts/wine-session.sh env   [PREFIX_DIR]   prints the exports that point wine at it:
 #                                                eval "$(scripts/wine-session.sh env)"
@@ -27,7 +28,11 @@ case $command in
       WINEDLLOVERRIDES="mscoree,mshtml=" detached wineboot --init
       detached wineserver --wait
     fi
-    detached wineserver --persistent
+    # wineserver exits with 2 when a server of this prefix runs already (an earlier start
+    # that was not stopped): that one is kept.
+    status=0
+    detached wineserver --persistent || status=$?
+    [ "$status" -eq 0 ] || [ "$status" -eq 2 ] || exit "$status"
     detached wineboot ;;
   stop)
     detached wineserver --kill || true ;;
