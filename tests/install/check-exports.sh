@@ -33,7 +33,7 @@ case $library in
   *.dll)
     symbols=$(dll_symbols "$library")
     if [ -e "$second" ]; then
-      node=$(nm -D --defined-only "$second" | awk '$2 == "A" { print $3; exit }')
+      node=$(nm -D --defined-only "$second" | awk '$2 == "A" && node == "" { node = $3 } END { print node }')
       linux=$(elf_symbols "$second" | sed "s/@@$node\$//" | grep -v '^typeinfo name for ' | sort)
       diff <(echo "$linux") <(sort <<<"$symbols") >&2 \
         || fail "the DLL's exports (>) differ from $second's (<)"
