@@ -20,6 +20,7 @@
 #include "client/QVHttpRequestWorker.h"
 #include "client/RequestStart.h"
 #include "client/RequestTable.h"
+#include "platform/platform.h"
 
 #include <qkhost/ObjectVisitor.h>
 #include <qkhost/QKHashTableStr.h>
@@ -62,10 +63,13 @@ struct ListenedTable {
     RequestTable table;
 };
 
-// Runs call, giving failure when memory runs out inside it.
+// Runs call, giving failure when memory runs out inside it. The calling thread (a host's,
+// which may never have thrown) gets its exception state first, which mingw-w64 would
+// otherwise allocate at the throw, ending the process when memory is gone.
 template <typename Result, typename Call>
 Result orOnOutOfMemory(Result failure, Call call)
 {
+    platform::prepareExceptionsInThisThread();
     try {
         return call();
     } catch (const std::bad_alloc&) {
