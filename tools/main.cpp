@@ -5,8 +5,8 @@
 #include "Diagnosis.h"
 #include "Exchange.h"
 #include "Input.h"
-#include "JsonTree.h"
 
+#include <vavezova/QVObjectJson.h>
 #include <vavezova/QVSerDesSoapData.h>
 
 #include <qkhost/ObjectText.h>
@@ -79,7 +79,7 @@ int decodeAndPrint(const std::string& text, const Options& options, std::string&
         }
         return fail(NothingDecoded, why.line);
     }
-    out = options.json ? objectToJson(object.get()) + '\n' : renderObjectText(object.get());
+    out = options.json ? QVObjectJson::write(object.get()) + '\n' : renderObjectText(object.get());
     return Success;
 }
 

@@ -5,10 +5,6 @@
 // and 400,000 attributes, beside the library's own decoding of it: linear too.
 // Run: build/bench/tool/tool_bench
 #include "Diagnosis.h"
-#include "JsonTree.h"
-
-#include <vavezova/QVSerDesSoapData.h>
-#include <vavezova/QVXmlPlatform.h>
 
 #include <qkhost/ObjectText.h>
 #include <qkhost/QKHashTableStr.h>
@@ -16,6 +12,9 @@
 #include <qkhost/QKString.h>
 #include <qkhost/QKTreeNodeWrap.h>
 #include <qkhost/QVTableEx.h>
+#include <vavezova/QVObjectJson.h>
+#include <vavezova/QVSerDesSoapData.h>
+#include <vavezova/QVXmlPlatform.h>
 
 #include <algorithm>
 #include <chrono>
@@ -132,7 +131,7 @@ int main()
             const std::unique_ptr<QKObject> tree = shape.make(n);
             size_t textSize = 0, jsonSize = 0;
             const double text = best([&] { return renderObjectText(tree.get()).size(); }, textSize);
-            const double json = best([&] { return objectToJson(tree.get()).size(); }, jsonSize);
+            const double json = best([&] { return QVObjectJson::write(tree.get()).size(); }, jsonSize);
             std::printf("%-6s %10zu %10.3f %10.3f %12.0f %12.0f\n", shape.name, n, text, json, text / n * 1e9,
                         json / n * 1e9);
         }
