@@ -5,23 +5,50 @@
 namespace curl_library {
 namespace {
 
+// The functions that Functions holds, in its order.
+const char* const kNames[] = {"curl_easy_init",     "curl_easy_setopt",  "curl_easy_perform",
+                              "curl_easy_getinfo",  "curl_easy_cleanup", "curl_slist_append",
+                              "curl_slist_free_all"};
+const int kCount = sizeof kNames / sizeof kNames[0];
+
 std::atomic<void*> gModule{nullptr};
+// What findFunction gave for each name on gModule, stored before gModule is published.
+std::atomic<platform::Function> gFound[kCount];
 std::atomic<const char*> gFileName{nullptr};  // null: the platform's name
 std::atomic<int> gLoadAttempts{0};
 
+template <class F>
+void take(F& function, int index)
+{
+    function = reinterpret_cast<F>(gFound[index].load(std::memory_order_relaxed));
+}
+
 }  // namespace
 
-void* load()
+Functions load()
 {
-    void* loaded = module();
-    if (loaded) return loaded;
-    // Two threads may load at once: loading a loaded library gives the same module.
-    const char* fileName = gFileName.load(std::memory_order_acquire);
-    gLoadAttempts.fetch_add(1, std::memory_order_relaxed);
-    loaded = platform::loadLibrary(fileName ? fileName : platform::curlLibraryFileName());
-    // A failed load leaves the module null, also when another thread's load succeeded.
-    if (loaded) gModule.store(loaded, std::memory_order_release);
-    return loaded;
+    Functions functions;
+    if (!module()) {
+        // Two threads may load at once: loading a loaded library gives the same module,
+        // and both store the same functions.
+        const char* fileName = gFileName.load(std::memory_order_acquire);
+        gLoadAttempts.fetch_add(1, std::memory_order_relaxed);
+        void* loaded = platform::loadLibrary(fileName ? fileName : platform::curlLibraryFileName());
+        // A failed load leaves the module null, also when another thread's load succeeded.
+        if (!loaded) return functions;
+        for (int i = 0; i < kCount; ++i) {
+            gFound[i].store(platform::findFunction(loaded, kNames[i]), std::memory_order_relaxed);
+        }
+        gModule.store(loaded, std::memory_order_release);
+    }
+    take(functions.easyInit, 0);
+    take(functions.easySetopt, 1);
+    take(functions.easyPerform, 2);
+    take(functions.easyGetinfo, 3);
+    take(functions.easyCleanup, 4);
+    take(functions.slistAppend, 5);
+    take(functions.slistFreeAll, 6);
+    return functions;
 }
 
 void* module() { return gModule.load(std::memory_order_acquire); }
