@@ -9,15 +9,16 @@
 
 // QVHttpTransport on libcurl's easy interface, loaded at run time (CurlLibrary.h). Every
 // request is an HTTP/1.0 POST with the header "SOAPAction: \"\"" and no time-out, over
-// HTTP or HTTPS only (also for a redirect): another scheme ends the transfer before any
-// access. libcurl is told to leave signals alone (CURLOPT_NOSIGNAL); a thread that calls perform blocks
-// SIGPIPE (the request workers do), so that a write to a closed connection ends the
-// transfer with an error instead of a signal.
+// HTTP or HTTPS only (also for a redirect, which is not followed): another scheme ends
+// the transfer before any access, and a libcurl that takes no form of that limit makes no
+// transfer. libcurl is told to leave signals alone (CURLOPT_NOSIGNAL); a thread that
+// calls perform blocks SIGPIPE (the request workers do), so that a write to a closed
+// connection ends the transfer with an error instead of a signal.
 //
 // libcurl's functions are taken from the library once, by the constructor. A missing
 // library or function skips the step that needs it: without libcurl, perform returns 0 at
-// once and leaves *response alone. Thread contract as QVHttpTransport's;
-// construct and destroy it on any thread, but not while perform runs.
+// once and leaves *response alone. Thread contract as QVHttpTransport's; construct and
+// destroy it on any thread, but not while perform runs.
 class QVCurlTransport : public QVHttpTransport {
 public:
     // Loads libcurl if needed, makes the easy handle, then setUrl(url); url may be null.

@@ -16,6 +16,7 @@ after the tag chooses the reply; each echoes the request body unless it says oth
   /TAG/cut                    200 whose Content-Length is twice the body: the connection
                               closes after the body, half-way through what was announced
   /TAG/close                  200 without a Content-Length: the body ends with the connection
+  /TAG/moved                  302 to the URL that the request body names
   /TAG/hold                   nothing, until the client hangs up
 The server ends by itself after 30 minutes.
 """
@@ -81,6 +82,8 @@ class Handler(socketserver.BaseRequestHandler):
                 self.send(200, [body], length=2 * len(body))
             elif mode == "close":
                 self.send(200, [body], length=-1)
+            elif mode == "moved":
+                self.send(302, [body], extra=b"Location: %s\r\n" % body)
             elif mode == "status":
                 self.send(int(args[0]), [body])
             elif mode == "pieces":
@@ -93,10 +96,12 @@ class Handler(socketserver.BaseRequestHandler):
             pass
 
     # length: the Content-Length to announce (by default the pieces' total); -1 announces none.
-    def send(self, status, pieces, delay=0.0, length=None):
+    # extra: more header lines.
+    def send(self, status, pieces, delay=0.0, length=None, extra=b""):
         length = sum(len(p) for p in pieces) if length is None else length
         announced = b"Content-Length: %d\r\n" % length if length >= 0 else b""
-        self.request.sendall(b"HTTP/1.0 %d Status\r\nContent-Type: text/xml\r\n%s\r\n" % (status, announced))
+        self.request.sendall(b"HTTP/1.0 %d Status\r\nContent-Type: text/xml\r\n%s%s\r\n"
+                             % (status, announced, extra))
         for piece in pieces:
             if delay:
                 time.sleep(delay)

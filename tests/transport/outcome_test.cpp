@@ -98,6 +98,9 @@ TEST_F(TransferOutcome, OnlyHttpAndHttpsAreSpoken)
     const TemporaryFile file("<local>secret</local>");
     const Delivery local = deliverOne(file.url(), "<q/>");
     EXPECT_TRUE(local.null) << local.text;
+    // A redirect to it is not followed: the redirect's own body is the response.
+    const Delivery moved = deliverOne(server.url("moved"), file.url());
+    EXPECT_EQ(moved.text, file.url());
 
     // The scheme is matched in any case; a name without one is taken as http.
     const std::string echo = server.url("echo");
