@@ -92,7 +92,7 @@ void QVCurlTransport::applyUrl()
 void QVCurlTransport::applyCommonOptions()
 {
     curl_slist* headers = mCurl.slistAppend ? mCurl.slistAppend(nullptr, kSoapActionHeader) : nullptr;
-    if (CURLcode(*setopt)(CURL*, CURLoption, ...) = mCurl.easySetopt) {
+    if (const auto setopt = mCurl.easySetopt) {
         CURL* handle = static_cast<CURL*>(mHandle);
         setopt(handle, CURLOPT_WRITEFUNCTION, &onWrite);
         setopt(handle, CURLOPT_XFERINFOFUNCTION, &onProgress);
