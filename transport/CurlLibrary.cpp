@@ -25,30 +25,36 @@ void take(F& function, int index)
 
 }  // namespace
 
-Functions load()
+void* load()
 {
-    Functions functions;
-    if (!module()) {
-        // Two threads may load at once: loading a loaded library gives the same module,
-        // and both store the same functions.
-        const char* fileName = gFileName.load(std::memory_order_acquire);
-        gLoadAttempts.fetch_add(1, std::memory_order_relaxed);
-        void* loaded = platform::loadLibrary(fileName ? fileName : platform::curlLibraryFileName());
-        // A failed load leaves the module null, also when another thread's load succeeded.
-        if (!loaded) return functions;
-        for (int i = 0; i < kCount; ++i) {
-            gFound[i].store(platform::findFunction(loaded, kNames[i]), std::memory_order_relaxed);
-        }
-        gModule.store(loaded, std::memory_order_release);
+    void* loaded = module();
+    if (loaded) return loaded;
+    // Two threads may load at once: loading a loaded library gives the same module, and
+    // both store the same functions.
+    const char* fileName = gFileName.load(std::memory_order_acquire);
+    gLoadAttempts.fetch_add(1, std::memory_order_relaxed);
+    loaded = platform::loadLibrary(fileName ? fileName : platform::curlLibraryFileName());
+    // A failed load leaves the module null, also when another thread's load succeeded.
+    if (!loaded) return nullptr;
+    for (int i = 0; i < kCount; ++i) {
+        gFound[i].store(platform::findFunction(loaded, kNames[i]), std::memory_order_relaxed);
     }
-    take(functions.easyInit, 0);
-    take(functions.easySetopt, 1);
-    take(functions.easyPerform, 2);
-    take(functions.easyGetinfo, 3);
-    take(functions.easyCleanup, 4);
-    take(functions.slistAppend, 5);
-    take(functions.slistFreeAll, 6);
-    return functions;
+    gModule.store(loaded, std::memory_order_release);
+    return loaded;
+}
+
+Functions functions()
+{
+    Functions found;
+    if (!module()) return found;
+    take(found.easyInit, 0);
+    take(found.easySetopt, 1);
+    take(found.easyPerform, 2);
+    take(found.easyGetinfo, 3);
+    take(found.easyCleanup, 4);
+    take(found.slistAppend, 5);
+    take(found.slistFreeAll, 6);
+    return found;
 }
 
 void* module() { return gModule.load(std::memory_order_acquire); }

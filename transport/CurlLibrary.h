@@ -2,8 +2,9 @@
 
 // The process-wide libcurl, loaded at run time by its file name and never unloaded.
 // Functions are looked up on that module only, never in the global namespace: a process
-// that decodes also holds Xerces-C's own libcurl build. Each is looked up once, when the
-// module is loaded, and kept with it. Safe on any thread.
+// that decodes also holds Xerces-C's own libcurl build. The transport's functions are
+// looked up once, when the module is loaded, and kept with it; find looks up any other.
+// Safe on any thread.
 
 #include "platform/platform.h"
 
@@ -24,12 +25,23 @@ struct Functions {
 };
 
 // Loads libcurl unless a load has already succeeded: one attempt while no module is
-// loaded. Returns the loaded module's functions, all null when the library cannot be
-// loaded (the next call tries again).
-Functions load();
+// loaded, which also finds the functions that Functions holds. Returns the module, or null
+// when the library cannot be loaded (the next call tries again).
+void* load();
 
 // The module of the last successful load; null before one. Never loads.
 void* module();
+
+// The functions found on module() when it was loaded; all null while none is. Never loads.
+Functions functions();
+
+// The function name of the loaded libcurl, as type F, looked up now; null when it or the
+// library is missing. Looks it up without trying to load a missing library again.
+template <class F>
+F find(const char* name)
+{
+    return reinterpret_cast<F>(platform::findFunction(module(), name));
+}
 
 // For the tests of a missing or partial libcurl: forgets the module (it stays loaded) and
 // loads fileName from then on. Not while another thread loads. Hidden from hosts: the

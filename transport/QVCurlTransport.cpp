@@ -38,6 +38,12 @@ int onProgress(void* abortFlag, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
     return static_cast<std::atomic<int>*>(abortFlag)->load(std::memory_order_acquire);
 }
 
+curl_library::Functions loadedFunctions()
+{
+    curl_library::load();
+    return curl_library::functions();
+}
+
 // CURLINFO_SCHEME's answer for HTTPS (libcurl spells it in capitals).
 bool isHttps(const char* scheme)
 {
@@ -48,7 +54,7 @@ bool isHttps(const char* scheme)
 
 // The URL is copied before the easy handle exists: a copy that fails (out of memory) then
 // leaves nothing behind.
-QVCurlTransport::QVCurlTransport(const char* url) : mCurl(curl_library::load()), mUrl(url ? url : "")
+QVCurlTransport::QVCurlTransport(const char* url) : mCurl(loadedFunctions()), mUrl(url ? url : "")
 {
     if (mCurl.easyInit) mHandle = mCurl.easyInit();
     applyUrl();

@@ -56,8 +56,8 @@ F stub(const char* path, const char* name)
 TEST_F(MissingCurlTest, NoLibraryDeliversNullWithoutATransfer)
 {
     curl_library::useFileNameForTesting("libvavezova-absent-curl.so.4");
-    EXPECT_EQ(curl_library::load().easyInit, nullptr);
-    EXPECT_EQ(curl_library::module(), nullptr);
+    EXPECT_EQ(curl_library::load(), nullptr);
+    EXPECT_EQ(curl_library::functions().easyInit, nullptr);
     QVCurlTransport transport(server.url().c_str());
     char* response = nullptr;
     EXPECT_EQ(transport.perform("<q/>", &response), 0);
