@@ -35,8 +35,8 @@ Handle startThread(ThreadRoutine start, void* arg);
 // Makes the calling thread's exception state now, so that a throw later on this thread
 // needs no memory for it. mingw-w64's C++ runtime allocates that state at a thread's first
 // throw and ends the process when the allocation fails, as it does when memory has run
-// out; so every thread the library starts, and every decoding call, makes it first. A
-// no-op on POSIX, whose C++ runtime needs no allocation there.
+// out; so every thread the library starts, every decoding call and every function of the
+// C interface make it first. A no-op on POSIX, whose C++ runtime needs no allocation there.
 void prepareExceptionsInThisThread();
 
 // The calling thread's numeric id.
