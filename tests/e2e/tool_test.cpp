@@ -11,6 +11,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <utility>
 
 namespace {
 
@@ -37,24 +38,35 @@ const char* const kPriceTableStart = "table 5 x 4 header 1 x 1\n"
 
 struct ToolCase {
     const char* name;
-    std::vector<std::string> arguments;  // "EXAMPLES/" is replaced by the examples folder
+    std::vector<std::string> arguments;  // markers replaced as expanded() says
     const char* input;                   // standard input from this file, when not null
     int exitStatus;
-    const char* outStart;  // the start of standard output
+    const char* outStart;  // the start of standard output; all of it when the run fails
     const char* err;       // the whole of standard error
 };
 
 // Test names then show the case's name, not its bytes.
 void PrintTo(const ToolCase& c, std::ostream* out) { *out << c.name; }
 
-std::string withExamples(std::string argument)
+// A folder of the suite's own, holding response.xml: a valid SOAP response.
+std::string gTemporaryFolder;
+
+// text with "EXAMPLES/" replaced by the examples folder and "TEMPORARY/" by the suite's
+// own folder, wherever they stand.
+std::string expanded(std::string text)
 {
-    const std::string marker = "EXAMPLES/";
-    if (argument.compare(0, marker.size(), marker) == 0) {
-        argument = kExamples + "/" + argument.substr(marker.size());
+    for (const auto& [marker, folder] :
+         {std::pair<std::string, std::string>{"EXAMPLES/", kExamples},
+          std::pair<std::string, std::string>{"TEMPORARY/", gTemporaryFolder}}) {
+        const size_t at = text.find(marker);
+        if (at != std::string::npos) text.replace(at, marker.size(), folder + "/");
     }
-    return argument;
+    return text;
 }
+
+const char* const kFileUrlNotSent = "vavezova: nothing received from file://TEMPORARY/response.xml: the "
+                                    "URL's scheme is file, and the library sends only http and https "
+                                    "requests\n";
 
 const ToolCase kOfflineCases[] = {
     {"decode_plain", {"decode", "EXAMPLES/responses/library-catalog.xml"}, nullptr, 0, kCatalogTree, ""},
@@ -142,6 +154,20 @@ const ToolCase kOfflineCases[] = {
      "vavezova: nothing received from nosuch://127.0.0.1:1/: the URL's scheme is nosuch, and the library "
      "sends "
      "only http and https requests\n"},
+    // A file URL is not read, though libcurl could read it: the response in the file is
+    // neither printed nor decoded.
+    {"file_url_not_read_by_call",
+     {"call", "file://TEMPORARY/response.xml", "EXAMPLES/requests/getPlain-library-catalog.xml"},
+     nullptr,
+     1,
+     "",
+     kFileUrlNotSent},
+    {"file_url_not_read_by_post",
+     {"post", "file://TEMPORARY/response.xml", "EXAMPLES/requests/getPlain-library-catalog.xml"},
+     nullptr,
+     1,
+     "",
+     kFileUrlNotSent},
     {"malformed_url",
      {"call", "http://127.0.0.1:99999/", "EXAMPLES/requests/getPlain-library-catalog.xml"},
      nullptr,
@@ -154,9 +180,13 @@ const ToolCase kOfflineCases[] = {
 void expectToolResult(const ToolCase& c, const CommandResult& result)
 {
     EXPECT_EQ(result.exitStatus, c.exitStatus) << result.err;
-    EXPECT_EQ(result.out.substr(0, std::string(c.outStart).size()), c.outStart) << result.out;
+    if (c.exitStatus == 0) {
+        EXPECT_EQ(result.out.substr(0, std::string(c.outStart).size()), c.outStart) << result.out;
+    } else {
+        EXPECT_EQ(result.out, c.outStart);
+    }
     if (c.err) {
-        EXPECT_EQ(result.err, c.err);
+        EXPECT_EQ(result.err, expanded(c.err));
     } else {
         // One line, naming the tool.
         EXPECT_EQ(result.err.rfind("vavezova: ", 0), 0u) << result.err;
@@ -164,16 +194,25 @@ void expectToolResult(const ToolCase& c, const CommandResult& result)
     }
 }
 
-class ToolOfflineTest : public ::testing::TestWithParam<ToolCase> {};
+class ToolOfflineTest : public ::testing::TestWithParam<ToolCase> {
+protected:
+    static void SetUpTestSuite()
+    {
+        gTemporaryFolder = makeTemporaryFolder("vavezova-offline-");
+        std::filesystem::copy_file(kExamples + "/responses/library-catalog.xml",
+                                   gTemporaryFolder + "/response.xml");
+    }
+    static void TearDownTestSuite() { std::filesystem::remove_all(gTemporaryFolder); }
+};
 
 TEST_P(ToolOfflineTest, Runs)
 {
     const ToolCase& c = GetParam();
     std::vector<std::string> arguments;
     for (const std::string& argument : c.arguments) {
-        arguments.push_back(withExamples(argument));
+        arguments.push_back(expanded(argument));
     }
-    const std::string input = c.input ? withExamples(c.input) : std::string();
+    const std::string input = c.input ? expanded(c.input) : std::string();
     expectToolResult(c, runCommand(kTool, arguments, c.input ? input.c_str() : nullptr));
 }
 
