@@ -1,5 +1,7 @@
 #include "codec/CBase64Coder.h"
 
+#include "platform/platform.h"
+
 #include <array>
 #include <cstring>
 #include <limits>
@@ -161,6 +163,16 @@ Filtered filterAndDecode(const unsigned char* text, uint32_t length, unsigned ch
     return {k, size};
 }
 
+// A new block of size bytes that its user writes whole at once: the system is asked to
+// back it with large pages, where it can, which makes a large fresh buffer cost a few page
+// faults in place of one per 4 KiB.
+unsigned char* newWrittenBlock(size_t size)
+{
+    auto* block = new unsigned char[size];
+    platform::adviseWrittenWhole(block, size);
+    return block;
+}
+
 uint32_t checkedCount(size_t n)
 {
     if (n > std::numeric_limits<uint32_t>::max()) throw std::bad_alloc();
@@ -170,6 +182,11 @@ uint32_t checkedCount(size_t n)
 }  // namespace
 
 uint64_t base64DecodingRoom(uint32_t length) { return uint64_t{length} / 4 * 3 + 3; }
+
+std::unique_ptr<unsigned char[]> base64DecodingBuffer(uint32_t length)
+{
+    return std::unique_ptr<unsigned char[]>(newWrittenBlock(static_cast<size_t>(base64DecodingRoom(length))));
+}
 
 uint32_t base64DecodeInto(const char* text, uint32_t length, unsigned char* out)
 {
@@ -192,7 +209,7 @@ void CBase64Coder::Buffer::grow(uint32_t n)
     size = 0;
     const auto newCapacity = base64BufferCapacity(n);
     if (!newCapacity) throw std::bad_alloc();
-    data = new unsigned char[*newCapacity];
+    data = newWrittenBlock(*newCapacity);
     capacity = *newCapacity;
 }
 

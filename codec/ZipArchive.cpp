@@ -341,8 +341,7 @@ int zipOpenFromBase64(const char* text, ZipArchive** handle)
     const size_t length = text ? std::strlen(text) : 0;
     if (length > UINT32_MAX) throw std::bad_alloc();
     const auto characters = static_cast<uint32_t>(length);
-    std::unique_ptr<unsigned char[]> bytes(
-        new unsigned char[static_cast<size_t>(base64DecodingRoom(characters))]);
+    std::unique_ptr<unsigned char[]> bytes = base64DecodingBuffer(characters);
     const uint32_t size = text ? base64DecodeInto(text, characters, bytes.get()) : 0;
     return openArchive(std::move(bytes), size, handle);
 }

@@ -231,14 +231,14 @@ void throughput(size_t megabytes)
                                                 check(coder.GetPlainSize() == xml.size(), "base64 size");
                                             },
                                             2));
-        intoTime = std::min(
-            intoTime,
-            best(
-                [&] {
-                    std::unique_ptr<unsigned char[]> out(new unsigned char[base64DecodingRoom(length)]);
-                    check(base64DecodeInto(xmlText.data(), length, out.get()) == xml.size(), "base64 size");
-                },
-                2));
+        intoTime = std::min(intoTime,
+                            best(
+                                [&] {
+                                    const std::unique_ptr<unsigned char[]> out = base64DecodingBuffer(length);
+                                    check(base64DecodeInto(xmlText.data(), length, out.get()) == xml.size(),
+                                          "base64 size");
+                                },
+                                2));
         reusedTime = std::min(reusedTime, best([&] { reused.Decode(xmlText.data(), length); }, 2));
     }
     check(std::memcmp(reused.GetPlainData(), xml.data(), xml.size()) == 0, "base64 bytes");
