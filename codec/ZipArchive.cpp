@@ -194,7 +194,7 @@ public:
     // library gives one; the caller owns it.
     char* release(uint64_t produced)
     {
-        resize(produced);
+        if (produced < mSize) resize(produced);  // a block that cannot shrink stays as it is
         mData[produced] = 0;
         char* out = reinterpret_cast<char*>(mData);
         mData = nullptr;
