@@ -48,6 +48,19 @@ private:
     NoDtdHandler mNoDtd;
 };
 
+// Runs undo when it goes out of scope.
+template <class Undo>
+struct ScopeExit {
+    Undo undo;
+    ~ScopeExit() { undo(); }
+};
+
+template <class Undo>
+ScopeExit<Undo> onExit(Undo undo)
+{
+    return {undo};
+}
+
 }  // namespace
 
 XmlEventParser::XmlEventParser()
@@ -72,16 +85,27 @@ XmlEventParser::~XmlEventParser() = default;
 bool XmlEventParser::parseBuffer(const char* text, XMLDocumentHandler& handler, const XMLCh* encoding)
 {
     if (!text || !mReader) return false;
+    return scan(text, handler, encoding, true).has_value();
+}
+
+XmlEventParser::ScanEnd XmlEventParser::scanBuffer(const char* text, XMLDocumentHandler& handler,
+                                                   ErrorHandler& errors)
+{
+    mReader->setErrorHandler(&errors);
+    const auto restore = onExit([this] { mReader->setErrorHandler(&mReporter); });
+    return *scan(text, handler, nullptr, false);
+}
+
+std::optional<XmlEventParser::ScanEnd> XmlEventParser::scan(const char* text, XMLDocumentHandler& handler,
+                                                            const XMLCh* encoding, bool describeExceptions)
+{
     mReader->installAdvDocHandler(&handler);
-    struct Uninstall {
-        SAX2XMLReader& reader;
-        XMLDocumentHandler& handler;
-        ~Uninstall() { reader.removeAdvDocHandler(&handler); }
-    } uninstall{*mReader, handler};
+    const auto uninstall = onExit([&] { mReader->removeAdvDocHandler(&handler); });
     std::string joined;
     size_t length = 0;
     const char* xml = joinSurrogatePairReferences(text, joined, &length);
-    return runDescribingExceptions(text, [&] {
+    ScanEnd end = ScanEnd::Ended;
+    const auto parse = [&] {
         // The terminating NUL is the buffer's last byte.
         MemBufInputSource source(reinterpret_cast<const XMLByte*>(xml), length + 1, "", false, &mMemory);
         // Read where it lies: the text outlives the parse.
@@ -90,6 +114,13 @@ bool XmlEventParser::parseBuffer(const char* text, XMLDocumentHandler& handler, 
         try {
             mReader->parse(source);
         } catch (const DocumentTypeRefused&) {
+            end = ScanEnd::DocumentType;
         }
-    });
+    };
+    if (!describeExceptions) {
+        parse();
+    } else if (!runDescribingExceptions(text, parse)) {
+        return std::nullopt;
+    }
+    return end;
 }
