@@ -3,8 +3,8 @@
 //
 //   decode_bench            the figures below (a Release build gives the ones that count)
 //   decode_bench --only C   one case of them, C being table-payload, list-payload,
-//                           table-response, list-response, attributes or small (for a
-//                           profiler's run)
+//                           table-response, list-response, attributes, small or
+//                           hostile (for a profiler's run)
 //   decode_bench --large    a 200 MB table payload (1,000,000 rows), to be run in an
 //                           address space of 2 GiB, as a 32-bit host has:
 //                           bash -c 'ulimit -v 2097152; build/bench/decode/decode_bench --large'
@@ -18,10 +18,15 @@
 //    become a map, on a response's carrying element): time per size, and per attribute,
 //    linear or quadratic, on each path. A path is skipped at a size where its last time,
 //    grown quadratically, would pass kBudgetSeconds; the output says so.
-// 3. A 2 KB response decoded 10,000 times on each path, with and without the host keeping
-//    Xerces-C initialised.
-// 4. With --large: the 200 MB payload on the public entry, then on the DOM path, each
+// 3. Responses of about 1.25 and 2 KB decoded 10,000 times on each path, with and without
+//    the host holding the library's XML platform up (QVXmlPlatform).
+// 4. Hostile nesting and names: a 16 MB response and a 32 MB payload of nested elements,
+//    on each path (time, peak heap growth), and a payload of 16.5 MB of distinct element
+//    names, whose cost the scanner's element declarations set (peak heap per input byte).
+// 5. With --large: the 200 MB payload on the public entry, then on the DOM path, each
 //    reported as decoded (time, peak heap) or as failed.
+#include <vavezova/QVXmlPlatform.h>
+
 #include "soap/XmlParserSettings.h"
 #include "support/allocation/AllocationHooks.h"
 #include "testkit/DecodeOutcome.h"
@@ -211,31 +216,99 @@ void benchAttributes()
     }
 }
 
-void benchSmall()
+// A response of at least size bytes whose payload is a small map.
+std::string smallResponse(size_t size)
 {
     std::string payload, response;
-    for (int i = 0; response.size() < 2048; ++i) {
+    for (int i = 0; response.size() < size; ++i) {
         payload += "<name>key " + std::to_string(i) + "</name><value>value " + std::to_string(i) + "</value>";
         response = soapEnvelope("<map>" + payload + "</map>");
     }
+    return response;
+}
+
+void benchSmall()
+{
     constexpr int kCalls = 10000;
-    auto msPerCall = [&](DecodePath path) {
-        const auto start = std::chrono::steady_clock::now();
-        for (int i = 0; i < kCalls; ++i)
-            delete decodeOn(path, DecodeRoute::Envelope, response.c_str(), false);
-        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-        return took.count() * 1e3 / kCalls;
-    };
-    std::printf("\n%zu-byte response x %d, ms per call\n", response.size(), kCalls);
-    for (DecodePath path : {DecodePath::DomReference, DecodePath::Public}) {
-        const double alone = msPerCall(path);
-        XMLPlatformUtils::Initialize();
-        const double kept = msPerCall(path);
-        XMLPlatformUtils::Terminate();
-        std::printf("  %-9s %.3f when each call brings Xerces-C up and down, %.3f when the host keeps it "
-                    "initialised\n",
-                    path == DecodePath::Public ? "public" : "DOM path", alone, kept);
+    for (size_t size : {1280, 2048}) {
+        const std::string response = smallResponse(size);
+        auto msPerCall = [&](DecodePath path) {
+            const auto start = std::chrono::steady_clock::now();
+            for (int i = 0; i < kCalls; ++i)
+                delete decodeOn(path, DecodeRoute::Envelope, response.c_str(), false);
+            const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+            return took.count() * 1e3 / kCalls;
+        };
+        std::printf("\n%zu-byte response x %d, ms per call\n", response.size(), kCalls);
+        for (DecodePath path : {DecodePath::DomReference, DecodePath::Public}) {
+            const double alone = msPerCall(path);
+            double held = 0;
+            {
+                QVXmlPlatform hold;
+                held = msPerCall(path);
+            }
+            std::printf("  %-9s %.3f when each call brings the XML platform up and down, %.3f while the host "
+                        "holds it up (QVXmlPlatform)\n",
+                        path == DecodePath::Public ? "public" : "DOM path", alone, held);
+        }
     }
+}
+
+std::string repeated(const std::string& piece, size_t times)
+{
+    std::string text;
+    text.reserve(piece.size() * times);
+    for (size_t i = 0; i < times; ++i) text += piece;
+    return text;
+}
+
+// Elements nested in one another, opened and closed, to about size bytes.
+std::string nestedElements(const std::string& name, size_t size)
+{
+    const size_t levels = size / (2 * name.size() + 5);
+    return repeated("<" + name + ">", levels) + repeated("</" + name + ">", levels);
+}
+
+// One call on each path; a failure (out of memory) is reported, not fatal.
+void benchHostile(const char* name, const std::string& text, DecodeRoute route)
+{
+    std::printf("%s (%.1f MB)\n", name, mb(text.size()));
+    for (DecodePath path : {DecodePath::Public, DecodePath::DomReference}) {
+        Measure m;
+        try {
+            runOnce(decoding(path, route, text), m);
+            printRow(path == DecodePath::Public ? "public" : "DOM path", text.size(), m);
+        } catch (...) {
+            std::printf("  %-12s failed (peak heap %.1f MB)\n",
+                        path == DecodePath::Public ? "public" : "DOM path", mb(heapPeak()));
+        }
+    }
+}
+
+// A response whose body holds body as markup, beside the carrying element.
+std::string responseWithBody(const std::string& body)
+{
+    std::string response = soapEnvelope("<string/>");
+    const std::string open = "<soapenv:Body>";
+    return response.insert(response.find(open) + open.size(), body);
+}
+
+// A list of empty elements, each of a name of its own, to about size bytes.
+std::string distinctNames(size_t size)
+{
+    std::string text = "<list>";
+    text.reserve(size + 16);
+    for (int i = 0; text.size() < size; ++i) text += "<e" + std::to_string(10000000 + i) + "/>";
+    return text + "</list>";
+}
+
+void benchHostileShapes()
+{
+    std::printf("\nHostile nesting and names: one call each\n");
+    benchHostile("nested junk in a response", responseWithBody(nestedElements("a", 16000000)),
+                 DecodeRoute::Envelope);
+    benchHostile("nested lists in a payload", nestedElements("list", 32000000), DecodeRoute::Payload);
+    benchHostile("distinct element names in a payload", distinctNames(16500000), DecodeRoute::Payload);
 }
 
 // Each path on its own, the other's tree gone; a failure (the DOM path runs out of
@@ -301,6 +374,10 @@ int main(int argc, char** argv)
     }
     if (wanted("attributes")) {
         benchAttributes();
+        ran = true;
+    }
+    if (wanted("hostile")) {
+        benchHostileShapes();
         ran = true;
     }
     if (wanted("small")) {
