@@ -1,5 +1,6 @@
 #include "soap/QVXmlStreamParser.h"
 
+#include "soap/OpenElementBound.h"
 #include "soap/SurrogatePairs.h"
 #include "soap/XmlParseErrors.h"
 #include "soap/XmlParserSettings.h"
@@ -15,10 +16,10 @@ using namespace xercesc;
 namespace {
 
 // No SOAP message may carry a document type declaration; the scanner's switch for that
-// is reachable only from a parser subclass.
-class NoDoctypeDOMParser : public XercesDOMParser {
+// is reachable only from a parser subclass. The open elements are bounded.
+class NoDoctypeDOMParser : public OpenElementsBounded<XercesDOMParser> {
 public:
-    explicit NoDoctypeDOMParser(MemoryManager* memory) : XercesDOMParser(nullptr, memory, nullptr)
+    explicit NoDoctypeDOMParser(MemoryManager* memory) : OpenElementsBounded(nullptr, memory, nullptr)
     {
         getScanner()->setDisallowDTD(true);
     }

@@ -1,5 +1,6 @@
 #include "soap/XmlEventParser.h"
 
+#include "soap/OpenElementBound.h"
 #include "soap/SurrogatePairs.h"
 #include "soap/XmlParseErrors.h"
 #include "soap/XmlParserSettings.h"
@@ -21,10 +22,11 @@ struct DocumentTypeRefused {};
 
 // No SOAP message may carry a document type declaration. The SAX2 reader has no switch
 // for the scanner's refusal, so it stops at the declaration itself: with a DTD handler
-// installed, the scanner reports every declaration here, before reading any subset.
-class NoDoctypeSAX2Reader : public SAX2XMLReaderImpl {
+// installed, the scanner reports every declaration here, before reading any subset. The
+// open elements are bounded, as in the DOM parser.
+class NoDoctypeSAX2Reader : public OpenElementsBounded<SAX2XMLReaderImpl> {
 public:
-    explicit NoDoctypeSAX2Reader(MemoryManager* memory) : SAX2XMLReaderImpl(memory, nullptr)
+    explicit NoDoctypeSAX2Reader(MemoryManager* memory) : OpenElementsBounded(memory, nullptr)
     {
         setDTDHandler(&mNoDtd);
     }

@@ -16,7 +16,8 @@
 // The scanner runs as the DOM stream parser runs it: no namespace processing, no
 // validation, nothing loaded from outside, bounded entity expansion, errors swallowed and
 // the scan ended at the first fatal one, and any document type declaration ending the
-// scan as text that is not well-formed does. Surrogate-pair references are joined first,
+// scan as text that is not well-formed does, as does an element past 4,096 open ones
+// (OpenElementBound.h). Surrogate-pair references are joined first,
 // as for the DOM stream parser. Each instance holds the Xerces-C platform up for its life
 // (see XercesPlatformHold), keeps every block of the reader in its own memory manager,
 // and serves one thread.
