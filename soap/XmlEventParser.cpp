@@ -71,7 +71,7 @@ XmlEventParser::XmlEventParser()
 
 XmlEventParser::~XmlEventParser() = default;
 
-bool XmlEventParser::parseBuffer(const char* text, XMLDocumentHandler& handler, const XMLCh* encoding)
+bool XmlEventParser::parseBuffer(const char* text, DomShapedEvents& handler, const XMLCh* encoding)
 {
     if (!text || !mReader) return false;
     mReader->installAdvDocHandler(&handler);
@@ -83,15 +83,18 @@ bool XmlEventParser::parseBuffer(const char* text, XMLDocumentHandler& handler, 
     std::string joined;
     size_t length = 0;
     const char* xml = joinSurrogatePairReferences(text, joined, &length);
-    return runDescribingExceptions(text, [&] {
-        // The terminating NUL is the buffer's last byte.
-        MemBufInputSource source(reinterpret_cast<const XMLByte*>(xml), length + 1, "", false, &mMemory);
-        // Read where it lies: the text outlives the parse.
-        source.setCopyBufToStream(false);
-        if (encoding) source.setEncoding(encoding);
-        try {
-            mReader->parse(source);
-        } catch (const DocumentTypeRefused&) {
-        }
-    });
+    return runDescribingExceptions(
+        text,
+        [&] {
+            // The terminating NUL is the buffer's last byte.
+            MemBufInputSource source(reinterpret_cast<const XMLByte*>(xml), length + 1, "", false, &mMemory);
+            // Read where it lies: the text outlives the parse.
+            source.setCopyBufToStream(false);
+            if (encoding) source.setEncoding(encoding);
+            try {
+                mReader->parse(source);
+            } catch (const DocumentTypeRefused&) {
+            }
+        },
+        [&] { return handler.threw(); });
 }

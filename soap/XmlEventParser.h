@@ -1,10 +1,10 @@
 #pragma once
 
+#include "soap/DomShapedEvents.h"
 #include "soap/ParseMemoryManager.h"
 #include "soap/QVXmlErrorReporter.h"
 #include "soap/XercesPlatformHold.h"
 
-#include <xercesc/framework/XMLDocumentHandler.hpp>
 #include <xercesc/sax2/SAX2XMLReader.hpp>
 #include <xercesc/util/SecurityManager.hpp>
 
@@ -37,9 +37,11 @@ public:
     // true when the scan ended by itself, at the end of the text or at its first error;
     // false for a null text, when not ready, and after one of Xerces-C's SAX, XML or DOM
     // exceptions, which is described on standard error as the DOM stream parser describes
-    // it. Any other exception (the handler's own included) is described in one line and
-    // passed on.
-    bool parseBuffer(const char* text, xercesc::XMLDocumentHandler& handler, const XMLCh* encoding = nullptr);
+    // it. Any other exception is passed on: the scanner's own (out of memory) described in
+    // one line first, as the DOM stream parser describes it, the handler's own not (the
+    // DOM path meets those after its parse, or, for a payload decoded inside the scan, in
+    // that payload's own parse).
+    bool parseBuffer(const char* text, DomShapedEvents& handler, const XMLCh* encoding = nullptr);
 
 private:
     XercesPlatformHold mPlatform;  // first in, last out
