@@ -5,6 +5,10 @@
 //   decode_bench --only C   one case of them, C being table-payload, list-payload,
 //                           table-response, list-response, attributes, small or
 //                           hostile (for a profiler's run)
+//   decode_bench --once C P one call of large case C (table-payload, list-payload,
+//                           table-response or list-response) on P (public, dom or bare),
+//                           nothing timed: for callgrind's instruction counts, with
+//                           --collect-atstart=no --toggle-collect='*decodeOnce*'
 //   decode_bench --large    a 200 MB table payload (1,000,000 rows), to be run in an
 //                           address space of 2 GiB, as a 32-bit host has:
 //                           bash -c 'ulimit -v 2097152; build/bench/decode/decode_bench --large'
@@ -22,7 +26,8 @@
 //    the host holding the library's XML platform up (QVXmlPlatform).
 // 4. Hostile nesting and names: a 16 MB response and a 32 MB payload of nested elements,
 //    on each path (time, peak heap growth), and a payload of 16.5 MB of distinct element
-//    names, whose cost the scanner's element declarations set (peak heap per input byte).
+//    names, whose cost the scanner's element declarations set (peak heap per input byte;
+//    the public entry only).
 // 5. With --large: the 200 MB payload on the public entry, then on the DOM path, each
 //    reported as decoded (time, peak heap) or as failed.
 #include <vavezova/QVXmlPlatform.h>
@@ -269,11 +274,16 @@ std::string nestedElements(const std::string& name, size_t size)
     return repeated("<" + name + ">", levels) + repeated("</" + name + ">", levels);
 }
 
-// One call on each path; a failure (out of memory) is reported, not fatal.
-void benchHostile(const char* name, const std::string& text, DecodeRoute route)
+// One call on each path (the DOM path left out with publicOnly); a failure (out of memory)
+// is reported, not fatal.
+void benchHostile(const char* name, const std::string& text, DecodeRoute route, bool publicOnly = false)
 {
     std::printf("%s (%.1f MB)\n", name, mb(text.size()));
     for (DecodePath path : {DecodePath::Public, DecodePath::DomReference}) {
+        if (publicOnly && path == DecodePath::DomReference) {
+            std::printf("  DOM path     left out: minutes for the million siblings of one element\n");
+            continue;
+        }
         Measure m;
         try {
             runOnce(decoding(path, route, text), m);
@@ -308,7 +318,7 @@ void benchHostileShapes()
     benchHostile("nested junk in a response", responseWithBody(nestedElements("a", 16000000)),
                  DecodeRoute::Envelope);
     benchHostile("nested lists in a payload", nestedElements("list", 32000000), DecodeRoute::Payload);
-    benchHostile("distinct element names in a payload", distinctNames(16500000), DecodeRoute::Payload);
+    benchHostile("distinct element names in a payload", distinctNames(16500000), DecodeRoute::Payload, true);
 }
 
 // Each path on its own, the other's tree gone; a failure (the DOM path runs out of
@@ -344,6 +354,44 @@ void benchHuge()
     }
 }
 
+// The text of a large case and its route; false for an unknown name.
+bool largeCase(const std::string& name, std::string& payload, DecodeRoute& route)
+{
+    const size_t dash = name.find('-');
+    if (dash == std::string::npos) return false;
+    const std::string shape = name.substr(0, dash), where = name.substr(dash + 1);
+    if ((shape != "table" && shape != "list") || (where != "payload" && where != "response")) return false;
+    payload = shape == "table" ? tablePayload(100000, 5) : listPayload(200000);
+    route = where == "response" ? DecodeRoute::Envelope : DecodeRoute::Payload;
+    return true;
+}
+
+// One call of path over text (for a response, the bare scan also scans payload).
+__attribute__((noinline)) void decodeOnce(const std::string& path, const std::string& text,
+                                          const std::string& payload, DecodeRoute route)
+{
+    if (path == "bare") {
+        bareScan(text);
+        if (route == DecodeRoute::Envelope) bareScan(payload);
+        return;
+    }
+    delete decodeOn(path == "dom" ? DecodePath::DomReference : DecodePath::Public, route, text.c_str(),
+                    false);
+}
+
+int runOnceOf(const std::string& name, const std::string& path)
+{
+    std::string payload;
+    DecodeRoute route = DecodeRoute::Payload;
+    if (!largeCase(name, payload, route) || (path != "public" && path != "dom" && path != "bare")) {
+        std::fprintf(stderr, "decode_bench: --once takes a large case and public, dom or bare\n");
+        return 2;
+    }
+    const std::string text = route == DecodeRoute::Envelope ? soapEnvelope(payload) : payload;
+    decodeOnce(path, text, payload, route);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -354,9 +402,10 @@ int main(int argc, char** argv)
         benchHuge();
         return 0;
     }
+    if (argc == 4 && std::strcmp(argv[1], "--once") == 0) return runOnceOf(argv[2], argv[3]);
     const char* only = argc == 3 && std::strcmp(argv[1], "--only") == 0 ? argv[2] : nullptr;
     if (argc > 1 && !only) {
-        std::fprintf(stderr, "usage: decode_bench [--large | --only case]\n");
+        std::fprintf(stderr, "usage: decode_bench [--large | --only case | --once case path]\n");
         return 2;
     }
     const auto wanted = [only](const char* name) { return !only || std::strcmp(only, name) == 0; };
