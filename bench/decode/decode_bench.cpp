@@ -17,7 +17,8 @@
 //    each, bare (deserializeData) and inside a response (deserializeSoapData): for the
 //    DOM path, the public entry and the bare scan (for a response, of the response and
 //    then of the payload it carries), MB/s, the ratios, the peak heap growth during the
-//    call and the heap that the returned tree holds.
+//    call and the heap that the returned tree holds; for the list, also the time of
+//    making its host objects alone, which no decoder can save.
 // 2. Elements with 40,000 to 640,000 attributes (in a string, in a tree whose attributes
 //    become a map, on a response's carrying element): time per size, and per attribute,
 //    linear or quadratic, on each path. A path is skipped at a size where its last time,
@@ -37,7 +38,9 @@
 #include "testkit/DecodeOutcome.h"
 #include "testkit/PayloadShapes.h"
 
+#include <qkhost/QKListOb.h>
 #include <qkhost/QKObject.h>
+#include <qkhost/QKString.h>
 
 #include <xercesc/framework/MemBufInputSource.hpp>
 #include <xercesc/sax2/DefaultHandler.hpp>
@@ -144,12 +147,27 @@ void printRow(const char* what, size_t textBytes, const Measure& m)
 // call after an untimed one of its own kind; the best time and the highest peak of each.
 // For a response, the bare scan covers the response and then the payload it carries, the
 // two scans that any decoder has to make.
+// For a decoded list of strings: a new list of new strings of the same texts, made as the
+// decoder makes them, without any parse (the host objects' own share of a decode).
+QKObject* copyStringList(const QKList& list)
+{
+    auto copy = std::make_unique<QKListOb>();
+    for (int i = 0; i < list.getSize(); ++i) {
+        const auto* text = dynamic_cast<const QKString*>(list.get(i));
+        copy->add(text ? new QKString(text->getChar()) : nullptr);
+    }
+    return copy.release();
+}
+
 void benchLarge(const char* name, const std::string& payload, DecodeRoute route)
 {
     const std::string response = route == DecodeRoute::Envelope ? soapEnvelope(payload) : std::string();
     const std::string& text = route == DecodeRoute::Envelope ? response : payload;
-    Measure dom, ours, bare;
+    const std::unique_ptr<QKObject> decoded(decodeOn(DecodePath::Public, route, text.c_str(), false));
+    const auto* list = dynamic_cast<const QKList*>(decoded.get());
+    Measure dom, ours, bare, objects;
     for (int i = 0; i < 3; ++i) {
+        if (list) runAfterItsKind([list] { return copyStringList(*list); }, objects);
         runAfterItsKind(decoding(DecodePath::DomReference, route, text), dom);
         runAfterItsKind(decoding(DecodePath::Public, route, text), ours);
         runAfterItsKind(
@@ -169,6 +187,12 @@ void benchLarge(const char* name, const std::string& payload, DecodeRoute route)
                 "peak heap growth %.1f times the DOM path's\n",
                 dom.seconds / ours.seconds, ours.seconds / bare.seconds,
                 static_cast<double>(ours.peakGrowth) / static_cast<double>(dom.peakGrowth));
+    if (list) {
+        std::printf(
+            "  the list's host objects alone (the same strings made anew, no parse): %.3f s, %.2f times "
+            "the bare scan's time; bare scan and host objects together %.2f times\n",
+            objects.seconds, objects.seconds / bare.seconds, (objects.seconds + bare.seconds) / bare.seconds);
+    }
 }
 
 double timeOnce(DecodePath path, DecodeRoute route, const std::string& text)
@@ -366,16 +390,17 @@ bool largeCase(const std::string& name, std::string& payload, DecodeRoute& route
     return true;
 }
 
-// One call of path over text (for a response, the bare scan also scans payload).
-__attribute__((noinline)) void decodeOnce(const std::string& path, const std::string& text,
-                                          const std::string& payload, DecodeRoute route)
+// One call of path over text (for a response, the bare scan also scans payload); the
+// object it returns is deleted by the caller, outside the count, as outside the clock.
+__attribute__((noinline)) QKObject* decodeOnce(const std::string& path, const std::string& text,
+                                               const std::string& payload, DecodeRoute route)
 {
     if (path == "bare") {
         bareScan(text);
         if (route == DecodeRoute::Envelope) bareScan(payload);
-        return;
+        return nullptr;
     }
-    delete decodeOn(path == "dom" ? DecodePath::DomReference : DecodePath::Public, route, text.c_str(),
+    return decodeOn(path == "dom" ? DecodePath::DomReference : DecodePath::Public, route, text.c_str(),
                     false);
 }
 
@@ -388,7 +413,7 @@ int runOnceOf(const std::string& name, const std::string& path)
         return 2;
     }
     const std::string text = route == DecodeRoute::Envelope ? soapEnvelope(payload) : payload;
-    decodeOnce(path, text, payload, route);
+    delete decodeOnce(path, text, payload, route);
     return 0;
 }
 
