@@ -8,6 +8,7 @@
 
 #include "client/ManagerState.h"
 #include "client/QVHttpRequestWorker.h"
+#include "client/RequestStart.h"
 #include "platform/platform.h"
 
 #include <vavezova/QVThread.h>
@@ -71,22 +72,30 @@ QVHttpRequestManager::~QVHttpRequestManager()
     delete mState;
 }
 
+bool startRequest(const std::shared_ptr<RequestTable>& table, int id, const char* text,
+                  const std::string& address)
+{
+    std::shared_ptr<QVHttpRequestWorker> worker =
+        std::make_shared<QVHttpRequestWorker>(table, id, text, address);
+    if (!worker->canDeliver()) return false;
+    std::unique_ptr<std::shared_ptr<QVHttpRequestWorker>> threadHold(
+        new std::shared_ptr<QVHttpRequestWorker>(worker));
+    table->enter(id, worker);
+    void* thread = QVThread::create(&runWorker, threadHold.get());
+    if (!thread) {
+        table->remove(id, worker.get());
+        return false;
+    }
+    threadHold.release();  // the thread's now
+    QVThread::destroyWithoutWait(thread);
+    return true;
+}
+
 void QVHttpRequestManager::sendRequest(int id, const char* text)
 {
     // A request that cannot be set up is dropped without a trace: nothing is entered for it.
     try {
-        std::shared_ptr<QVHttpRequestWorker> worker =
-            std::make_shared<QVHttpRequestWorker>(mState->table, id, text, mState->address());
-        std::unique_ptr<std::shared_ptr<QVHttpRequestWorker>> threadHold(
-            new std::shared_ptr<QVHttpRequestWorker>(worker));
-        mState->table->enter(id, worker);
-        void* thread = QVThread::create(&runWorker, threadHold.get());
-        if (!thread) {
-            mState->table->remove(id, worker.get());
-            return;
-        }
-        threadHold.release();  // the thread's now
-        QVThread::destroyWithoutWait(thread);
+        startRequest(mState->table, id, text, mState->address());
     } catch (const std::bad_alloc&) {
     }
 }

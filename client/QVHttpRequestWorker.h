@@ -24,6 +24,10 @@ public:
     QVHttpRequestWorker(const QVHttpRequestWorker&) = delete;
     QVHttpRequestWorker& operator=(const QVHttpRequestWorker&) = delete;
 
+    // Whether the worker could make its mutex: without it, run would deliver nothing, so
+    // such a worker is never started.
+    bool canDeliver() const { return mMutex != nullptr; }
+
     // The transfer, the delivery step, and the table entry's removal.
     void run();
 

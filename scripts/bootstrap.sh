@@ -24,6 +24,7 @@ case ${1-} in
              gcc-mingw-w64-i686-posix g++-mingw-w64-i686-posix binutils-mingw-w64-i686
              libz-mingw-w64-dev
              wine wine32:i386
+             lld
              dpkg-dev
            ) ;;
   *) echo "usage: $0 [windows]" >&2; exit 2 ;;

@@ -4,8 +4,8 @@
 #include "Diagnosis.h"
 #include "Exchange.h"
 #include "Input.h"
-#include "JsonTree.h"
 
+#include <vavezova/QVObjectJson.h>
 #include <vavezova/QVSerDesSoapData.h>
 
 #include <qkhost/ObjectText.h>
@@ -54,7 +54,7 @@ int failOutOfMemory()
 void printObject(const QKObject* object, bool json)
 {
     if (json) {
-        std::cout << objectToJson(object) << '\n';
+        std::cout << QVObjectJson::write(object) << '\n';
     } else {
         std::cout << renderObjectText(object);
     }

@@ -2,14 +2,13 @@
 // and 1,000,000 objects of each shape: both must grow linearly with the tree, so the time
 // per object stays about the same from one size to the next.
 // Run: build/bench/tool/tool_bench
-#include "JsonTree.h"
-
 #include <qkhost/ObjectText.h>
 #include <qkhost/QKHashTableStr.h>
 #include <qkhost/QKListOb.h>
 #include <qkhost/QKString.h>
 #include <qkhost/QKTreeNodeWrap.h>
 #include <qkhost/QVTableEx.h>
+#include <vavezova/QVObjectJson.h>
 
 #include <algorithm>
 #include <chrono>
@@ -92,7 +91,7 @@ int main()
             const std::unique_ptr<QKObject> tree = shape.make(n);
             size_t textSize = 0, jsonSize = 0;
             const double text = best([&] { return renderObjectText(tree.get()).size(); }, textSize);
-            const double json = best([&] { return objectToJson(tree.get()).size(); }, jsonSize);
+            const double json = best([&] { return QVObjectJson::write(tree.get()).size(); }, jsonSize);
             std::printf("%-6s %10zu %10.3f %10.3f %12.0f %12.0f\n", shape.name, n, text, json, text / n * 1e9,
                         json / n * 1e9);
         }

@@ -37,6 +37,10 @@ pc_flags=$(PKG_CONFIG_PATH=$prefix/lib/pkgconfig pkg-config --cflags --libs vave
 # shellcheck disable=SC2086
 "$cxx" -std=c++17 ${sanitize:+-fsanitize=$sanitize} "$work/host-src/main.cpp" -o "$work/host-pkgconfig" \
   $pc_flags -Wl,-rpath,"$prefix/lib" || fail "building the host with pkg-config failed"
+# A C host needs nothing more of the package than its C header and the library.
+# shellcheck disable=SC2086
+gcc -std=c99 -pedantic-errors -Wall -Werror ${sanitize:+-fsanitize=$sanitize} "$source/examples/c_host/c_host.c" \
+  -o "$work/c-host" $pc_flags -Wl,-rpath,"$prefix/lib" || fail "building the C host with pkg-config failed"
 
 response=$source/examples/responses/library-catalog.xml
 request=$source/examples/requests/getPlain-library-catalog.xml

@@ -1,4 +1,9 @@
-#include "JsonTree.h"
+// The standard headers come first: mingw-w64's GCC exports from the DLL the type
+// information of each class that a file defines after an exported class and then uses.
+#include <string>
+#include <string_view>
+
+#include <vavezova/QVObjectJson.h>
 
 #include <qkhost/ObjectVisitor.h>
 #include <qkhost/QKHashTableStr.h>
@@ -6,10 +11,6 @@
 #include <qkhost/QKString.h>
 #include <qkhost/QKTableEx.h>
 #include <qkhost/QKTreeNode.h>
-
-#include <nlohmann/json.hpp>
-
-#include <string_view>
 
 namespace {
 
@@ -172,11 +173,88 @@ private:
         mOut += std::to_string(value);
     }
 
-    // A text of the tree as a JSON string, escaped by the JSON library.
+    // A text of the tree as a JSON string: the short escapes, \u00XX for the other control
+    // characters, UTF-8 kept as it is, and U+FFFD for each maximal piece that is not UTF-8
+    // (a lead byte with the continuations that fit it, or one stray byte).
     void text(std::string_view value)
     {
-        mOut +=
-            nlohmann::json(std::string(value)).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+        mOut += '"';
+        size_t plain = 0;  // start of the bytes not yet written, which need no escape
+        size_t i = 0;
+        while (i < value.size()) {
+            const unsigned char byte = static_cast<unsigned char>(value[i]);
+            if (byte >= 0x20 && byte != '"' && byte != '\\' && byte < 0x80) {
+                ++i;
+                continue;
+            }
+            size_t length = 1;
+            const bool valid = byte < 0x80 || utf8Sequence(value, i, length);
+            if (valid && byte >= 0x80) {
+                i += length;
+                continue;
+            }
+            mOut.append(value.data() + plain, i - plain);
+            if (valid)
+                escape(byte);
+            else
+                mOut += "\xEF\xBF\xBD";
+            i += length;
+            plain = i;
+        }
+        mOut.append(value.data() + plain, value.size() - plain);
+        mOut += '"';
+    }
+
+    // Whether a whole UTF-8 sequence (no overlong form, surrogate or value past U+10FFFF)
+    // starts at value[i], a byte from 0x80 up; length becomes its length, or else the
+    // length of the piece that stands for one U+FFFD: the lead byte and the continuations
+    // that fit it, so that the byte which broke the sequence is read again on its own.
+    static bool utf8Sequence(std::string_view value, size_t i, size_t& length)
+    {
+        const unsigned char lead = static_cast<unsigned char>(value[i]);
+        size_t expected = 0;
+        unsigned char low = 0x80, high = 0xBF;  // the second byte's range
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            expected = 2;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            expected = 3;
+            if (lead == 0xE0) low = 0xA0;
+            if (lead == 0xED) high = 0x9F;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            expected = 4;
+            if (lead == 0xF0) low = 0x90;
+            if (lead == 0xF4) high = 0x8F;
+        }
+        length = 1;
+        if (expected == 0) return false;
+        for (; length < expected; ++length) {
+            if (i + length >= value.size()) return false;
+            const unsigned char next = static_cast<unsigned char>(value[i + length]);
+            if (next < low || next > high) return false;
+            low = 0x80;
+            high = 0xBF;
+        }
+        return true;
+    }
+
+    // An ASCII byte that JSON escapes.
+    void escape(unsigned char byte)
+    {
+        switch (byte) {
+        case '"': mOut += "\\\""; break;
+        case '\\': mOut += "\\\\"; break;
+        case '\b': mOut += "\\b"; break;
+        case '\f': mOut += "\\f"; break;
+        case '\n': mOut += "\\n"; break;
+        case '\r': mOut += "\\r"; break;
+        case '\t': mOut += "\\t"; break;
+        default: {
+            static const char kHex[] = "0123456789abcdef";
+            mOut += "\\u00";
+            mOut += kHex[byte >> 4];
+            mOut += kHex[byte & 0xF];
+        }
+        }
     }
 
     std::string& mOut;
@@ -186,7 +264,7 @@ private:
 
 }  // namespace
 
-std::string objectToJson(const QKObject* object)
+std::string QVObjectJson::write(const QKObject* object)
 {
     std::string out;
     JsonWriter writer(out);

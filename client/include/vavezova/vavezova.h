@@ -1,0 +1,163 @@
+/* VAVezova's C interface: the request manager, the decoders and read access to the
+   decoded trees through plain C calls, for hosts of any compiler and language. It is
+   exported from the same library as the C++ classes (libvavezova.so, vavezova.dll) and
+   compiles as C89 and as C++.
+
+   On Windows every function is __cdecl and exported under its plain name, so a host may
+   also find it with GetProcAddress. Every block that a function hands out is freed
+   through this interface (vavezova_free, vavezova_object_destroy), never with the
+   host's own free: the host's C runtime need not be the library's. No exception ever
+   leaves a function of this interface. */
+#ifndef VAVEZOVA_VAVEZOVA_H
+#define VAVEZOVA_VAVEZOVA_H
+
+#include <stddef.h>
+
+#if defined(_WIN32)
+#  define VAVEZOVA_CALL __cdecl
+#  if defined(VAVEZOVA_BUILDING)
+#    define VAVEZOVA_C_API __declspec(dllexport)
+#  elif defined(VAVEZOVA_STATIC)
+#    define VAVEZOVA_C_API
+#  else
+#    define VAVEZOVA_C_API __declspec(dllimport)
+#  endif
+#else
+#  define VAVEZOVA_CALL
+#  define VAVEZOVA_C_API __attribute__((visibility("default")))
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+typedef struct vavezova_manager vavezova_manager;
+typedef struct vavezova_object vavezova_object; /* a node of a decoded tree */
+typedef struct vavezova_platform vavezova_platform;
+
+enum { VAVEZOVA_OK = 0, VAVEZOVA_NOTHING = 1, VAVEZOVA_OUT_OF_MEMORY = 2, VAVEZOVA_BAD_ARGUMENT = 3 };
+
+/* ---- Requests ----
+   on_response(context, id, response) runs once for every request that is not interrupted,
+   on the request's own worker thread (calls for different requests overlap). response is
+   the NUL-terminated body (also of an HTTP error status), or null when nothing arrived; it
+   is lent for the call only. Inside on_response a host may send, and interrupt the id
+   being delivered. Keep context valid until every request has ended. */
+typedef void(VAVEZOVA_CALL* vavezova_response_fn)(void* context, int id, const char* response);
+
+/* A manager for url (handed to libcurl unchanged; null counts as empty); null when memory
+   runs out or on_response is null. */
+VAVEZOVA_C_API vavezova_manager* VAVEZOVA_CALL vavezova_manager_create(const char* url,
+                                                                       vavezova_response_fn on_response,
+                                                                       void* context);
+/* Posts a copy of request (HTTP/1.0 POST, SOAPAction "") as request id and returns at once:
+   VAVEZOVA_OK when it started, VAVEZOVA_OUT_OF_MEMORY when it could not be set up (then no
+   call comes for it), VAVEZOVA_BAD_ARGUMENT for a null manager or request. */
+VAVEZOVA_C_API int VAVEZOVA_CALL vavezova_manager_send(vavezova_manager* manager, int id,
+                                                       const char* request);
+/* Stops request id if it is running: waits out a delivery in progress, then blocks for
+   200 ms while the transfer is aborted. After it returns, no call for id runs or comes,
+   unless id was sent again meanwhile. */
+VAVEZOVA_C_API void VAVEZOVA_CALL vavezova_manager_interrupt(vavezova_manager* manager, int id);
+/* Frees the manager without stopping or waiting for its requests, which run on, deliver
+   and end by themselves. */
+VAVEZOVA_C_API void VAVEZOVA_CALL vavezova_manager_destroy(vavezova_manager* manager);
+
+/* ---- Decoding ----
+   A whole SOAP response (text only read), or one payload text: XML, or with compressed
+   non-zero the base64 text of a ZIP archive holding it. VAVEZOVA_OK and a new tree in
+   *result, VAVEZOVA_NOTHING and null when nothing could be decoded, VAVEZOVA_OUT_OF_MEMORY
+   and null when memory ran out, VAVEZOVA_BAD_ARGUMENT for a null text or result. Calls may
+   run on several threads at once. */
+VAVEZOVA_C_API int VAVEZOVA_CALL vavezova_decode_response(const char* text, int compressed,
+                                                          vavezova_object** result);
+VAVEZOVA_C_API int VAVEZOVA_CALL vavezova_decode_payload(const char* text, int compressed,
+                                                         vavezova_object** result);
+/* The tree as JSON, exactly as `vavezova decode --json` prints it (null object: "null"), in
+   a block for vavezova_free; null when memory runs out. */
+VAVEZOVA_C_API char* VAVEZOVA_CALL vavezova_object_json(const vavezova_object* object);
+/* Frees a tree that a decode function gave (null is allowed); never a borrowed node. */
+VAVEZOVA_C_API void VAVEZOVA_CALL vavezova_object_destroy(vavezova_object* object);
+/* Frees a block that this interface handed out (null is allowed). */
+VAVEZOVA_C_API void VAVEZOVA_CALL vavezova_free(void* block);
+
+/* ---- Reading a tree ----
+   Every node and text pointer that these give is borrowed from the tree and lives as long
+   as it does. A call on a node of another kind (or null) gives null, 0 or
+   VAVEZOVA_BAD_ARGUMENT. Texts are UTF-8 on Linux, the ANSI code page on Windows. */
+enum {
+    VAVEZOVA_KIND_NULL = 0,
+    VAVEZOVA_KIND_STRING = 1,
+    VAVEZOVA_KIND_LIST = 2,
+    VAVEZOVA_KIND_MAP = 3,
+    VAVEZOVA_KIND_TREE = 4,
+    VAVEZOVA_KIND_TABLE = 5,
+    VAVEZOVA_KIND_OTHER = 6 /* a host class of another kind */
+};
+VAVEZOVA_C_API int VAVEZOVA_CALL vavezova_object_kind(const vavezova_object* object);
+
+/* A string's text. */
+VAVEZOVA_C_API const char* VAVEZOVA_CALL vavezova_string_text(const vavezova_object* string);
+
+/* A list's number of items, and the item at index (null also when stored as null). */
+VAVEZOVA_C_API size_t VAVEZOVA_CALL vavezova_list_size(const vavezova_object* list);
+VAVEZOVA_C_API const vavezova_object* VAVEZOVA_CALL vavezova_list_item(const vavezova_object* list,
+                                                                       size_t index);
+
+/* A map's number of entries; the object under key (null when absent or stored as null). */
+VAVEZOVA_C_API size_t VAVEZOVA_CALL vavezova_map_size(const vavezova_object* map);
+VAVEZOVA_C_API const vavezova_object* VAVEZOVA_CALL vavezova_map_get(const vavezova_object* map,
+                                                                     const char* key);
+/* Every entry of a map, by key in byte order: *entries becomes a block of *count entries
+   for vavezova_free (null when the map is empty), whose keys and items are borrowed from
+   the tree. VAVEZOVA_OK, VAVEZOVA_OUT_OF_MEMORY, or VAVEZOVA_BAD_ARGUMENT (not a map, or a
+   null out pointer). */
+typedef struct vavezova_map_entry {
+    const char* key;
+    const vavezova_object* item;
+} vavezova_map_entry;
+VAVEZOVA_C_API int VAVEZOVA_CALL vavezova_map_entries(const vavezova_object* map,
+                                                      vavezova_map_entry** entries, size_t* count);
+
+/* A tree node's name, its object (the attribute map or the object it wraps; null when it
+   has none), its number of children and the child node at index. */
+VAVEZOVA_C_API const char* VAVEZOVA_CALL vavezova_tree_name(const vavezova_object* tree);
+VAVEZOVA_C_API const vavezova_object* VAVEZOVA_CALL vavezova_tree_object(const vavezova_object* tree);
+VAVEZOVA_C_API size_t VAVEZOVA_CALL vavezova_tree_child_count(const vavezova_object* tree);
+VAVEZOVA_C_API const vavezova_object* VAVEZOVA_CALL vavezova_tree_child(const vavezova_object* tree,
+                                                                        size_t index);
+
+/* A table's row, column, header row and header column counts, and the text of the cell at
+   (row, col): null when no cell is stored there. */
+VAVEZOVA_C_API unsigned long VAVEZOVA_CALL vavezova_table_rows(const vavezova_object* table);
+VAVEZOVA_C_API unsigned long VAVEZOVA_CALL vavezova_table_cols(const vavezova_object* table);
+VAVEZOVA_C_API unsigned long VAVEZOVA_CALL vavezova_table_header_rows(const vavezova_object* table);
+VAVEZOVA_C_API unsigned long VAVEZOVA_CALL vavezova_table_header_cols(const vavezova_object* table);
+VAVEZOVA_C_API const char* VAVEZOVA_CALL vavezova_table_cell(const vavezova_object* table, unsigned long row,
+                                                             unsigned long col);
+/* Every stored cell of a table, by row and then column, as vavezova_map_entries gives a
+   map's entries. */
+typedef struct vavezova_table_entry {
+    unsigned long row;
+    unsigned long col;
+    const char* text;
+} vavezova_table_entry;
+VAVEZOVA_C_API int VAVEZOVA_CALL vavezova_table_entries(const vavezova_object* table,
+                                                        vavezova_table_entry** entries, size_t* count);
+
+/* ---- The XML platform ----
+   A hold keeps the library's XML platform (its own Xerces-C) up while it lives, which
+   saves bringing it up and down on every decode; decoding survives running out of memory
+   only while a hold is made. Holds may be made and released on several threads at once,
+   and may nest. Null when memory runs out while the platform comes up. */
+VAVEZOVA_C_API vavezova_platform* VAVEZOVA_CALL vavezova_platform_hold(void);
+/* Whether the platform came up under this hold (non-zero) or failed to start. */
+VAVEZOVA_C_API int VAVEZOVA_CALL vavezova_platform_is_up(const vavezova_platform* hold);
+/* Ends a hold (null is allowed). */
+VAVEZOVA_C_API void VAVEZOVA_CALL vavezova_platform_release(vavezova_platform* hold);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif
