@@ -1,7 +1,7 @@
 // The entry of the decoding half.
 #include <vavezova/QVSerDesSoapData.h>
 
-#include "soap/EventDecoding.h"
+#include "soap/events/EventDecoding.h"
 
 QVSerDesSoapData& QVSerDesSoapData::operator=(const QVSerDesSoapData&) { return *this; }
 

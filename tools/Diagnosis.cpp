@@ -2,7 +2,7 @@
 
 #include "ResponseDocument.h"
 
-#include "soap/EnvelopeVocabulary.h"
+#include "soap/rules/EnvelopeVocabulary.h"
 
 #include <xercesc/dom/DOMElement.hpp>
 #include <xercesc/dom/DOMNode.hpp>

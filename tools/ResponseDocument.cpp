@@ -1,6 +1,6 @@
 #include "ResponseDocument.h"
 
-#include "soap/XmlParserSettings.h"
+#include "soap/xerces/XmlParserSettings.h"
 
 #include <xercesc/dom/DOMElement.hpp>
 #include <xercesc/framework/MemBufInputSource.hpp>

@@ -33,7 +33,7 @@
 //    reported as decoded (time, peak heap) or as failed.
 #include <vavezova/QVXmlPlatform.h>
 
-#include "soap/XmlParserSettings.h"
+#include "soap/xerces/XmlParserSettings.h"
 #include "support/allocation/AllocationHooks.h"
 #include "testkit/DecodeOutcome.h"
 #include "testkit/PayloadShapes.h"

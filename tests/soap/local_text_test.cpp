@@ -1,8 +1,8 @@
 // The event path's texts must be byte for byte what XMLString::transcode gives, however
 // the scanner splits them into pieces.
-#include "soap/LocalTextStack.h"
-#include "soap/Utf8Text.h"
-#include "soap/XercesPlatformHold.h"
+#include "soap/events/LocalTextStack.h"
+#include "soap/xerces/Utf8Text.h"
+#include "soap/xerces/XercesPlatformHold.h"
 
 #include <xercesc/util/XMLString.hpp>
 

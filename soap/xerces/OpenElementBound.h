@@ -1,6 +1,6 @@
 #pragma once
 
-#include "soap/XmlParserSettings.h"
+#include "soap/xerces/XmlParserSettings.h"
 
 #include <xercesc/framework/XMLAttr.hpp>
 #include <xercesc/framework/XMLElementDecl.hpp>

@@ -1,4 +1,4 @@
-#include "soap/OpenElementBound.h"
+#include "soap/xerces/OpenElementBound.h"
 
 #include <xercesc/framework/XMLErrorCodes.hpp>
 

@@ -1,9 +1,9 @@
-#include "soap/QVXmlStreamParser.h"
+#include "soap/dom/QVXmlStreamParser.h"
 
-#include "soap/OpenElementBound.h"
-#include "soap/SurrogatePairs.h"
-#include "soap/XmlParseErrors.h"
-#include "soap/XmlParserSettings.h"
+#include "soap/xerces/OpenElementBound.h"
+#include "soap/xerces/SurrogatePairs.h"
+#include "soap/xerces/XmlParseErrors.h"
+#include "soap/xerces/XmlParserSettings.h"
 
 #include <xercesc/framework/MemBufInputSource.hpp>
 #include <xercesc/internal/XMLScanner.hpp>

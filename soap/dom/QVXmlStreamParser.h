@@ -1,8 +1,8 @@
 #pragma once
 
-#include "soap/ParseMemoryManager.h"
-#include "soap/QVXmlErrorReporter.h"
-#include "soap/XercesPlatformHold.h"
+#include "soap/xerces/ParseMemoryManager.h"
+#include "soap/xerces/QVXmlErrorReporter.h"
+#include "soap/xerces/XercesPlatformHold.h"
 
 #include <xercesc/dom/DOMDocument.hpp>
 #include <xercesc/parsers/XercesDOMParser.hpp>

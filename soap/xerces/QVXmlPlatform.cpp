@@ -1,6 +1,6 @@
 #include <vavezova/QVXmlPlatform.h>
 
-#include "soap/XercesPlatformHold.h"
+#include "soap/xerces/XercesPlatformHold.h"
 
 struct QVXmlPlatform::Hold {
     XercesPlatformHold platform;

@@ -1,4 +1,4 @@
-#include "soap/DomShapedEvents.h"
+#include "soap/events/DomShapedEvents.h"
 
 #include <xercesc/dom/DOMException.hpp>
 #include <xercesc/framework/XMLElementDecl.hpp>

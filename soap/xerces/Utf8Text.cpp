@@ -1,4 +1,4 @@
-#include "soap/Utf8Text.h"
+#include "soap/xerces/Utf8Text.h"
 
 #include <xercesc/util/OutOfMemoryException.hpp>
 #include <xercesc/util/PlatformUtils.hpp>

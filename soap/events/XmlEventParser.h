@@ -1,9 +1,9 @@
 #pragma once
 
-#include "soap/DomShapedEvents.h"
-#include "soap/ParseMemoryManager.h"
-#include "soap/QVXmlErrorReporter.h"
-#include "soap/XercesPlatformHold.h"
+#include "soap/events/DomShapedEvents.h"
+#include "soap/xerces/ParseMemoryManager.h"
+#include "soap/xerces/QVXmlErrorReporter.h"
+#include "soap/xerces/XercesPlatformHold.h"
 
 #include <xercesc/sax2/SAX2XMLReader.hpp>
 #include <xercesc/util/SecurityManager.hpp>
