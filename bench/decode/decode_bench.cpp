@@ -163,11 +163,8 @@ void benchLarge(const char* name, const std::string& payload, DecodeRoute route)
 {
     const std::string response = route == DecodeRoute::Envelope ? soapEnvelope(payload) : std::string();
     const std::string& text = route == DecodeRoute::Envelope ? response : payload;
-    const std::unique_ptr<QKObject> decoded(decodeOn(DecodePath::Public, route, text.c_str(), false));
-    const auto* list = dynamic_cast<const QKList*>(decoded.get());
     Measure dom, ours, bare, objects;
     for (int i = 0; i < 3; ++i) {
-        if (list) runAfterItsKind([list] { return copyStringList(*list); }, objects);
         runAfterItsKind(decoding(DecodePath::DomReference, route, text), dom);
         runAfterItsKind(decoding(DecodePath::Public, route, text), ours);
         runAfterItsKind(
@@ -178,6 +175,11 @@ void benchLarge(const char* name, const std::string& payload, DecodeRoute route)
             },
             bare);
     }
+    // Afterwards, so that the decoded tree kept for it weighs on none of the calls above.
+    std::unique_ptr<QKObject> decoded(decodeOn(DecodePath::Public, route, text.c_str(), false));
+    const auto* list = dynamic_cast<const QKList*>(decoded.get());
+    for (int i = 0; list && i < 3; ++i) runAfterItsKind([list] { return copyStringList(*list); }, objects);
+    decoded.reset();
     std::printf("%s %s (%.1f MB)\n", name, route == DecodeRoute::Envelope ? "in a response" : "payload",
                 mb(text.size()));
     printRow("DOM path", text.size(), dom);
@@ -187,7 +189,7 @@ void benchLarge(const char* name, const std::string& payload, DecodeRoute route)
                 "peak heap growth %.1f times the DOM path's\n",
                 dom.seconds / ours.seconds, ours.seconds / bare.seconds,
                 static_cast<double>(ours.peakGrowth) / static_cast<double>(dom.peakGrowth));
-    if (list) {
+    if (objects.seconds < 1e30) {
         std::printf(
             "  the list's host objects alone (the same strings made anew, no parse): %.3f s, %.2f times "
             "the bare scan's time; bare scan and host objects together %.2f times\n",
