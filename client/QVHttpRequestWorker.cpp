@@ -29,8 +29,9 @@ QVHttpRequestWorker::~QVHttpRequestWorker()
 
 void QVHttpRequestWorker::run()
 {
-    // Success and failure take the same road: the listener gets what arrived, or null.
-    mTransport->perform(mRequestText.c_str(), &mResponse);
+    // The listener gets the whole response or null: a transfer that failed part-way (cut
+    // short, a receive error) is no response, whatever part of it arrived.
+    if (mTransport->perform(mRequestText.c_str(), &mResponse) != 0) discardResponse();
     mPerformed.store(true, std::memory_order_release);
     if (waitForMutex(mMutex)) {
         if (!mInterrupted) {

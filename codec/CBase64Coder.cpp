@@ -1,5 +1,7 @@
 #include "codec/CBase64Coder.h"
 
+#include "platform/platform.h"
+
 #include <array>
 #include <cstring>
 #include <limits>
@@ -112,12 +114,14 @@ struct Filtered {
     uint32_t decoded;  // bytes decoded from them
 };
 
-// Copies the characters of text that are not skipped to kept and, when out is given,
-// decodes them in the same pass: the result is that of filtering everything first and
-// then decoding the kept text in groups of four. kept needs room for length bytes, out
-// for length bytes too (it writes up to two bytes past the decoded data).
+// Filters the characters of text that are not skipped and decodes them in the same pass:
+// the result is that of filtering everything first and then decoding the kept text in
+// groups of four. kept, when given, receives the kept characters (room for length bytes);
+// out, when given, the decoded bytes (room for base64DecodingRoom(length) bytes: it writes
+// up to two bytes past the decoded data).
 Filtered filterAndDecode(const unsigned char* text, uint32_t length, unsigned char* kept, unsigned char* out)
 {
+    unsigned char group[4];
     uint32_t k = 0;
     uint32_t size = 0;
     uint32_t i = 0;
@@ -139,7 +143,7 @@ Filtered filterAndDecode(const unsigned char* text, uint32_t length, unsigned ch
                 const uint64_t b =
                     kPlace0[text[i + 4]] | kPlace1[text[i + 5]] | kPlace2[text[i + 6]] | kPlace3[text[i + 7]];
                 if ((a | b) < kNotAValue) {
-                    std::memcpy(kept + k, &word, 8);
+                    if (kept) std::memcpy(kept + k, &word, 8);
                     storeBigEndian(out + size, a << 40 | b << 16);
                     k += 8;
                     i += 8;
@@ -150,11 +154,23 @@ Filtered filterAndDecode(const unsigned char* text, uint32_t length, unsigned ch
         }
         const unsigned char c = text[i++];
         if (isSkipped(c)) continue;
-        kept[k++] = c;
-        if (out && k % 4 == 0) size += decodeGroupOfFour(kept + k - 4, out + size);
+        if (kept) kept[k] = c;
+        group[k % 4] = c;
+        ++k;
+        if (out && k % 4 == 0) size += decodeGroupOfFour(group, out + size);
     }
-    if (out && k % 4 != 0) size += decodeLastGroup(kept + k - k % 4, k % 4, out + size);
+    if (out && k % 4 != 0) size += decodeLastGroup(group, k % 4, out + size);
     return {k, size};
+}
+
+// A new block of size bytes that its user writes whole at once: the system is asked to
+// back it with large pages, where it can, which makes a large fresh buffer cost a few page
+// faults in place of one per 4 KiB.
+unsigned char* newWrittenBlock(size_t size)
+{
+    auto* block = new unsigned char[size];
+    platform::adviseWrittenWhole(block, size);
+    return block;
 }
 
 uint32_t checkedCount(size_t n)
@@ -164,6 +180,18 @@ uint32_t checkedCount(size_t n)
 }
 
 }  // namespace
+
+uint64_t base64DecodingRoom(uint32_t length) { return uint64_t{length} / 4 * 3 + 3; }
+
+std::unique_ptr<unsigned char[]> base64DecodingBuffer(uint32_t length)
+{
+    return std::unique_ptr<unsigned char[]>(newWrittenBlock(static_cast<size_t>(base64DecodingRoom(length))));
+}
+
+uint32_t base64DecodeInto(const char* text, uint32_t length, unsigned char* out)
+{
+    return filterAndDecode(reinterpret_cast<const unsigned char*>(text), length, nullptr, out).decoded;
+}
 
 std::optional<uint32_t> base64BufferCapacity(uint64_t needed)
 {
@@ -181,7 +209,7 @@ void CBase64Coder::Buffer::grow(uint32_t n)
     size = 0;
     const auto newCapacity = base64BufferCapacity(n);
     if (!newCapacity) throw std::bad_alloc();
-    data = new unsigned char[*newCapacity];
+    data = newWrittenBlock(*newCapacity);
     capacity = *newCapacity;
 }
 

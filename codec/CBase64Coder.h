@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 // One unit of the group operations: for encoding up to three bytes in value[0..2] with
@@ -20,6 +21,20 @@ struct Base64Group {
     unsigned char value[4];
     unsigned char count;
 };
+
+// Room that decoding `length` characters needs: at most three bytes per four characters
+// kept, and up to two bytes that the last group writes past them.
+uint64_t base64DecodingRoom(uint32_t length);
+
+// A new buffer of base64DecodingRoom(length) bytes, from the array form of new (whose
+// failure throws std::bad_alloc), set up to be written whole as the coder's buffers are.
+std::unique_ptr<unsigned char[]> base64DecodingBuffer(uint32_t length);
+
+// Decodes length characters of text into out (room for base64DecodingRoom(length) bytes)
+// exactly as CBase64Coder::Decode does, without keeping the filtered text, and returns the
+// bytes decoded. Past them out holds up to two bytes of no meaning. For a decoder that
+// needs the bytes only: it touches no memory but its output.
+uint32_t base64DecodeInto(const char* text, uint32_t length, unsigned char* out);
 
 // Capacity that a buffer grows to when it must hold `needed` bytes: the smallest multiple
 // of 4096 above it. Empty when that does not fit the coder's 32-bit counts.

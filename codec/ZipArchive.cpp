@@ -171,16 +171,68 @@ private:
     bool mStarted = false;
 };
 
-// Reads one entry into out (room for `capacity` bytes) and returns the result code;
-// *produced tells how far out is filled. The entry's data is handed over at once, straight
-// from the archive copy, in place of 16 KiB chunks: inflate produces the same bytes however
-// its input is split, and `owed` keeps the chunked reading's account of compressed bytes
-// still to come, so that data running out ends the entry exactly as it would there (past
-// the end if a chunk was still owed, else an inflate error). Stops when the deflate stream
-// ends, when the entry's uncompressed size has been produced, or (stored) when its input
-// is used up.
+// The output buffer of one entry, from malloc: it grows as the entry's data produces
+// bytes, up to a limit, so that only memory that output fills is ever asked for beyond the
+// first block; released when it goes, unless it was handed over.
+class EntryOutput {
+public:
+    explicit EntryOutput(uint64_t limit) : mLimit(limit) {}
+    ~EntryOutput() { std::free(mData); }
+    EntryOutput(const EntryOutput&) = delete;
+    EntryOutput& operator=(const EntryOutput&) = delete;
+
+    // Allocates the first block, of `first` bytes (at most the limit) and the final zero
+    // byte's room; false when that fails.
+    bool start(uint64_t first) { return resize(std::min(first, mLimit)); }
+    unsigned char* data() const { return mData; }
+    uint64_t size() const { return mSize; }
+    uint64_t limit() const { return mLimit; }
+    // Room for more, below the limit: twice as much, up to the limit. False when the
+    // allocation fails; the bytes held stay.
+    bool grow() { return resize(std::min(mLimit, std::max<uint64_t>(mSize * 2, 1))); }
+    // The first `produced` bytes and a zero byte, in a block of just that size where the C
+    // library gives one; the caller owns it.
+    char* release(uint64_t produced)
+    {
+        if (produced < mSize) resize(produced);  // a block that cannot shrink stays as it is
+        mData[produced] = 0;
+        char* out = reinterpret_cast<char*>(mData);
+        mData = nullptr;
+        return out;
+    }
+
+private:
+    bool resize(uint64_t size)
+    {
+        if (size + 1 > SIZE_MAX) return false;
+        void* data = std::realloc(mData, static_cast<size_t>(size + 1));
+        if (!data) return false;
+        mData = static_cast<unsigned char*>(data);
+        mSize = size;
+        return true;
+    }
+
+    unsigned char* mData = nullptr;
+    uint64_t mSize = 0;  // bytes of output room, the final zero byte's not counted
+    uint64_t mLimit;
+};
+
+// Bytes of output room that a deflated entry starts with: as much as its data, or 64 KiB
+// if that is more, and it grows from there as inflate fills it. A stored entry's room is
+// its whole capacity, which its data bounds.
+constexpr uint64_t kFirstInflateRoom = 65536;
+
+// Reads one entry into out and returns the result code; *produced tells how far out is
+// filled. The entry's data is handed over at once, straight from the archive copy, in place
+// of 16 KiB chunks: inflate produces the same bytes however its input is split, and `owed`
+// keeps the chunked reading's account of compressed bytes still to come, so that data
+// running out ends the entry exactly as it would there (past the end if a chunk was still
+// owed, else an inflate error). Stops when the deflate stream ends, when the entry's
+// uncompressed size has been produced, or (stored) when its input is used up. Output room
+// that runs out below out's limit is grown; a growth that fails ends the entry with
+// kZipNoMemory.
 int readEntry(const ZipArchive& zip, const CentralRecord& record, uint64_t dataStart, RawInflater* inflater,
-              unsigned char* out, uint64_t capacity, uint64_t* produced)
+              EntryOutput& out, uint64_t* produced)
 {
     const uint64_t present = dataStart < zip.size ? zip.size - dataStart : 0;
     const auto readable = static_cast<uint32_t>(std::min<uint64_t>(record.compressedSize, present));
@@ -199,14 +251,16 @@ int readEntry(const ZipArchive& zip, const CentralRecord& record, uint64_t dataS
             owed -= std::min(owed, chunksRead * kInputChunk);
             handedOver = true;
         }
-        const auto space = static_cast<uint32_t>(std::min<uint64_t>(uncompressedLeft, capacity - *produced));
+        if (*produced == out.size() && out.size() < out.limit() && !out.grow()) return kZipNoMemory;
+        const auto space =
+            static_cast<uint32_t>(std::min<uint64_t>(uncompressedLeft, out.size() - *produced));
         uint32_t made = 0;
         bool ended = false;
         if (inflater) {
             z_stream& stream = inflater->stream();
             stream.next_in = const_cast<Bytef*>(input);
             stream.avail_in = inputLeft;
-            stream.next_out = out + *produced;
+            stream.next_out = out.data() + *produced;
             stream.avail_out = space;
             const int rc = inflate(&stream, Z_SYNC_FLUSH);
             made = space - stream.avail_out;
@@ -217,7 +271,7 @@ int readEntry(const ZipArchive& zip, const CentralRecord& record, uint64_t dataS
             ended = rc == Z_STREAM_END;
         } else {
             made = std::min(inputLeft, space);
-            if (made) std::memcpy(out + *produced, input, made);
+            if (made) std::memcpy(out.data() + *produced, input, made);
             input += made;
             inputLeft -= made;
             *produced += made;
@@ -231,13 +285,15 @@ int readEntry(const ZipArchive& zip, const CentralRecord& record, uint64_t dataS
 
 }  // namespace
 
-int zipOpenFromMemory(const unsigned char* bytes, uint32_t size, ZipArchive** handle)
+namespace {
+
+// Opens the archive of the `size` bytes at the start of bytes, which the new record takes
+// over.
+int openArchive(std::unique_ptr<unsigned char[]> bytes, uint32_t size, ZipArchive** handle)
 {
     std::unique_ptr<ZipArchive> zip(new (std::nothrow) ZipArchive);
     if (!zip) return kZipNoMemory;
-    zip->bytes.reset(new (std::nothrow) unsigned char[size ? size : 1]);
-    if (!zip->bytes) return kZipNoMemory;
-    if (size) std::memcpy(zip->bytes.get(), bytes, size);
+    zip->bytes = std::move(bytes);
     zip->size = size;
 
     const int64_t end = findEndRecord(*zip);
@@ -268,11 +324,26 @@ int zipOpenFromMemory(const unsigned char* bytes, uint32_t size, ZipArchive** ha
     return kZipOk;
 }
 
+}  // namespace
+
+int zipOpenFromMemory(const unsigned char* bytes, uint32_t size, ZipArchive** handle)
+{
+    std::unique_ptr<unsigned char[]> copy(new (std::nothrow) unsigned char[size ? size : 1]);
+    if (!copy) return kZipNoMemory;
+    if (size) std::memcpy(copy.get(), bytes, size);
+    return openArchive(std::move(copy), size, handle);
+}
+
 int zipOpenFromBase64(const char* text, ZipArchive** handle)
 {
-    CBase64Coder coder;
-    coder.DecodeString(text);
-    return zipOpenFromMemory(coder.GetPlainData(), coder.GetPlainSize(), handle);
+    // Decoded straight into the buffer that the archive keeps: no filtered copy of the
+    // text, no second copy of the archive.
+    const size_t length = text ? std::strlen(text) : 0;
+    if (length > UINT32_MAX) throw std::bad_alloc();
+    const auto characters = static_cast<uint32_t>(length);
+    std::unique_ptr<unsigned char[]> bytes = base64DecodingBuffer(characters);
+    const uint32_t size = text ? base64DecodeInto(text, characters, bytes.get()) : 0;
+    return openArchive(std::move(bytes), size, handle);
 }
 
 int zipLocateEntry(ZipArchive* zip, int32_t* index)
@@ -314,22 +385,23 @@ int zipExtractCurrent(ZipArchive* zip, char** out)
     const uint64_t capacity =
         zipEntryCapacity(deflated, record.compressedSize, record.uncompressedSize, present);
     if (zip->outputSoFar + capacity + 1 > zip->outputBudget) return kZipDamaged;
+    const uint64_t readable = std::min<uint64_t>(record.compressedSize, present);
     try {
-        const uint64_t readable = std::min<uint64_t>(record.compressedSize, present);
         if (!zip->extracted.claim(dataStart, readable, entry)) return kZipDamaged;
     } catch (const std::bad_alloc&) {
         return kZipNoMemory;
     }
     if (capacity + 1 > SIZE_MAX) return kZipNoMemory;
-    auto* buffer = static_cast<unsigned char*>(std::malloc(static_cast<size_t>(capacity + 1)));
-    if (!buffer) return kZipNoMemory;
-    *out = reinterpret_cast<char*>(buffer);  // the caller owns it from here on
+    // The budget counts the whole capacity, so that which entries are extracted does not
+    // depend on what their data turns out to produce; the memory follows the output.
+    EntryOutput output(capacity);
+    if (!output.start(deflated ? std::max(readable, kFirstInflateRoom) : capacity)) return kZipNoMemory;
     zip->outputSoFar += capacity + 1;
 
     uint64_t produced = 0;
-    const int rc =
-        readEntry(*zip, record, dataStart, deflated ? &inflater : nullptr, buffer, capacity, &produced);
-    std::memset(buffer + produced, 0, static_cast<size_t>(capacity + 1 - produced));
+    const int rc = readEntry(*zip, record, dataStart, deflated ? &inflater : nullptr, output, &produced);
+    // Room that failed to grow leaves the entry as a buffer that could not be allocated does.
+    if (rc != kZipNoMemory) *out = output.release(produced);
     return rc;
 }
 

@@ -30,10 +30,11 @@ enum ZipResult : int {
 
 struct ZipArchive;
 
-// Decodes base64 text (null counts as empty) and opens the archive it holds. Returns
-// kZipOk and stores a new handle in *handle, or kZipNoMemory, kZipDamaged or
-// kZipUnsupported and stores nothing. The base64 coder's own allocation failure
-// propagates as std::bad_alloc.
+// Decodes base64 text (null counts as empty), as CBase64Coder does, straight into the
+// buffer that the archive keeps, and opens the archive it holds. Returns kZipOk and stores
+// a new handle in *handle, or kZipNoMemory, kZipDamaged or kZipUnsupported and stores
+// nothing. A failure to allocate that buffer propagates as std::bad_alloc, as the coder's
+// own does.
 int zipOpenFromBase64(const char* text, ZipArchive** handle);
 
 // The same for size bytes that are already decoded.
@@ -43,13 +44,16 @@ int zipOpenFromMemory(const unsigned char* bytes, uint32_t size, ZipArchive** ha
 // that entry. Returns kZipOk, kZipNoEntry, kZipDamaged, kZipUnsupported or kZipBadHandle.
 int zipLocateEntry(ZipArchive* handle, int32_t* index);
 
-// Extracts the positioned entry into a new malloc'd buffer, stored in *out as soon as it is
-// allocated and before any data is read: the entry's bytes (as far as they could be read),
-// then zeros, always ending in a zero byte. The buffer is never larger than what the entry's
-// data can produce, plus one. An entry's data is the compressed size's bytes from where its
-// local header says they start, as far as the archive holds them; an entry whose data
-// overlaps another extracted entry's fails with kZipDamaged (extracting the same entry
-// again is allowed). *out is left alone when the entry fails before that point.
+// Extracts the positioned entry into a new malloc'd buffer, stored in *out once its data
+// has been read, as far as it could be: the entry's bytes, then one zero byte, in a block
+// of that size. While the data is read, the buffer starts at the data's size (at least
+// 64 KiB; a stored entry's at its size) and doubles whenever inflate fills it, so that it
+// never holds more than twice what the entry produced beyond that first room. An entry's data is the compressed size's bytes from where its local
+// header says they start, as far as the archive holds them; an entry whose data overlaps
+// another extracted entry's fails with kZipDamaged (extracting the same entry again is
+// allowed). The archive's output bound is charged with all that the entry could produce
+// (its uncompressed size, at most what its data can produce), whatever it does produce.
+// *out is left alone when the entry fails before its data is read, or with kZipNoMemory.
 // Afterwards no entry is positioned. Returns kZipOk or the code of the failure.
 int zipExtractCurrent(ZipArchive* handle, char** out);
 

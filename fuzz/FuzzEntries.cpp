@@ -59,6 +59,12 @@ void base64Entry(const std::uint8_t* data, std::size_t size)
     CBase64Coder coder;
     coder.Decode(reinterpret_cast<const char*>(data), length);
     require(coder.GetPlainSize() <= length / 4 * 3 + length % 4 * 3 / 4);
+    // The archive's own decoding gives the same bytes in a block of just its room.
+    const std::unique_ptr<unsigned char[]> room = base64DecodingBuffer(length);
+    require(base64DecodeInto(reinterpret_cast<const char*>(data), length, room.get())
+            == coder.GetPlainSize());
+    require(coder.GetPlainSize() == 0
+            || std::memcmp(room.get(), coder.GetPlainData(), coder.GetPlainSize()) == 0);
 
     coder.Encode(data, length);
     require(coder.GetEncodedSize() == (length + 2) / 3 * 4);

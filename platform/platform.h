@@ -1,12 +1,14 @@
 #pragma once
 
 // The library's only door to the operating system: threads, mutexes, semaphores, sleeping,
-// signal masks and loading shared libraries at run time. Every other folder calls these and
+// signal masks, loading shared libraries at run time and a hint about memory use. Every other folder calls these and
 // nothing below them. Each platform supplies one implementation file (platform_posix.cpp,
 // platform_win32.cpp).
 //
 // Objects are held as untyped handles. A handle is given up with closeHandle, whatever its
 // kind. All operations may be called from any thread.
+#include <cstddef>
+
 namespace platform {
 
 typedef void* Handle;
@@ -49,6 +51,13 @@ bool releaseSemaphore(Handle semaphore, int count);
 
 // Pauses the calling thread; 0 gives up the rest of its time slice.
 void sleepMilliseconds(int milliseconds);
+
+// Tells the system that the size bytes at block, a heap block just allocated, are about
+// to be written whole: where it can back such memory with large pages (Linux's transparent
+// huge pages), it is asked to, so that a large buffer costs a few page faults instead of
+// one per 4 KiB. Only whole large pages inside the block are concerned; nothing else
+// changes, and a system without the means ignores it.
+void adviseWrittenWhole(void* block, std::size_t size);
 
 // Loads a shared library by file name through the system's search order. Returns its
 // module, or null. Loading a library again gives the same module.

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <ctime>
 #include <new>
 
@@ -12,6 +13,7 @@
 #include <pthread.h>
 #include <sched.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 namespace platform {
@@ -293,6 +295,21 @@ bool releaseSemaphore(Handle semaphore, int count)
 {
     Semaphore* s = as<Semaphore>(semaphore);
     return s && s->release(count);
+}
+
+void adviseWrittenWhole(void* block, std::size_t size)
+{
+#ifdef MADV_HUGEPAGE
+    constexpr std::uintptr_t kLargePage = std::uintptr_t{2} << 20;
+    const auto at = reinterpret_cast<std::uintptr_t>(block);
+    const std::uintptr_t start = (at + kLargePage - 1) & ~(kLargePage - 1);
+    const std::uintptr_t end = (at + size) & ~(kLargePage - 1);
+    // A hint only: a system that refuses it loses nothing but the speed.
+    if (end > start) (void)madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+#else
+    (void)block;
+    (void)size;
+#endif
 }
 
 void sleepMilliseconds(int milliseconds)

@@ -81,6 +81,9 @@ bool releaseSemaphore(Handle semaphore, int count)
     return semaphore && count > 0 && ReleaseSemaphore(semaphore, count, nullptr) != 0;
 }
 
+// Large pages of the ordinary heap need a privilege that a host does not hold.
+void adviseWrittenWhole(void*, std::size_t) {}
+
 void sleepMilliseconds(int milliseconds) { Sleep(milliseconds < 0 ? 0 : static_cast<DWORD>(milliseconds)); }
 
 void* loadLibrary(const char* fileName)

@@ -37,8 +37,16 @@ done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
 echo "bootstrap: installing ${missing[*]}" >&2
+# Installing needs root: as root directly, otherwise through sudo, where there is one.
 sudo_cmd=()
-[ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
+if [ "$(id -u)" -ne 0 ]; then
+  if ! command -v sudo >/dev/null; then
+    echo "bootstrap: installing packages needs root, and this user is not root and has no sudo:" >&2
+    echo "bootstrap: run this as root, or have root run: apt-get install ${missing[*]}" >&2
+    exit 1
+  fi
+  sudo_cmd=(sudo)
+fi
 export DEBIAN_FRONTEND=noninteractive
 # wine32 is an i386 package; the architecture must be known before the lists are read.
 if $windows && ! dpkg --print-foreign-architectures | grep -qx i386; then

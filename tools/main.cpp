@@ -1,6 +1,7 @@
 // vavezova: decodes SOAP responses into object trees and calls SOAP services, through the
 // library's public API; the library's first host.
 
+#include "ConnectionProbe.h"
 #include "Diagnosis.h"
 #include "Exchange.h"
 #include "Input.h"
@@ -15,18 +16,25 @@
 
 #include <xercesc/util/OutOfMemoryException.hpp>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <iostream>
 #include <memory>
 #include <new>
 #include <optional>
+#include <sstream>
 #include <string>
 
 namespace {
 
-// An exception that stops the work counts as nothing decoded or received.
+// An exception that stops the work counts as nothing decoded or received. UsageError also
+// stands for an input that cannot be read and an output that cannot be written.
 enum ExitStatus { Success = 0, NothingDecoded = 1, UsageError = 2 };
+
+// The longest --timeout-ms, one day.
+constexpr long kMaxTimeoutMs = 86400000;
 
 struct Options {
     std::string url;
@@ -51,27 +59,27 @@ int failOutOfMemory()
     return NothingDecoded;
 }
 
-void printObject(const QKObject* object, bool json)
-{
-    if (json) {
-        std::cout << QVObjectJson::write(object) << '\n';
-    } else {
-        std::cout << renderObjectText(object);
-    }
-}
-
-// Decodes text (a SOAP response, or a bare payload) and prints its tree.
-int decodeAndPrint(const std::string& text, const Options& options)
+// Decodes text (a SOAP response, or a bare payload) into out, as its tree. When the payload
+// decodes to nothing but would have decoded with --compressed the other way, says so.
+int decodeAndPrint(const std::string& text, const Options& options, std::string& out)
 {
     QVSerDesSoapData decoder;
-    const std::unique_ptr<QKObject> object(
-        options.payload ? decoder.deserializeData(text.c_str(), options.compressed)
-                        : decoder.deserializeSoapData(text.c_str(), options.compressed));
+    const auto decode = [&](bool compressed) {
+        return std::unique_ptr<QKObject>(options.payload
+                                             ? decoder.deserializeData(text.c_str(), compressed)
+                                             : decoder.deserializeSoapData(text.c_str(), compressed));
+    };
+    const std::unique_ptr<QKObject> object = decode(options.compressed);
     if (!object) {
-        return fail(NothingDecoded, options.payload ? "no object could be decoded from the payload"
-                                                    : explainUndecodedResponse(text));
+        Explanation why = options.payload ? Explanation{"no object could be decoded from the payload", true}
+                                          : explainUndecodedResponse(text);
+        if (why.payloadUndecoded && decode(!options.compressed)) {
+            why.line +=
+                options.compressed ? "; it decodes without --compressed" : "; it decodes with --compressed";
+        }
+        return fail(NothingDecoded, why.line);
     }
-    printObject(object.get(), options.json);
+    out = options.json ? QVObjectJson::write(object.get()) + '\n' : renderObjectText(object.get());
     return Success;
 }
 
@@ -98,38 +106,30 @@ int postInput(const Options& options, std::string& body)
     ExchangeResult result = exchange(options.url, request, options.timeoutMs);
     switch (result.outcome) {
     case ExchangeResult::Received: body = std::move(result.body); return Success;
-    case ExchangeResult::NothingReceived: return fail(NothingDecoded, "nothing received from " + options.url);
+    case ExchangeResult::NothingReceived:
+        return fail(NothingDecoded,
+                    "nothing received from " + options.url + ": " + whyNothingReceived(options.url));
     case ExchangeResult::TimedOut: break;
     }
-    return fail(NothingDecoded, "no response from " + options.url + " within "
+    return fail(NothingDecoded, "no response from " + options.url + ": gave up after "
                                     + std::to_string(*options.timeoutMs)
-                                    + " ms; the request was interrupted");
+                                    + " ms; the transfer was interrupted");
 }
 
-int runDecode(const Options& options)
+int runDecode(const Options& options, std::string& out)
 {
     std::string text;
     if (!readRequestedInput(options, text)) {
         return UsageError;
     }
-    return decodeAndPrint(text, options);
+    return decodeAndPrint(text, options, out);
 }
 
-int runPost(const Options& options)
+int runCall(const Options& options, std::string& out)
 {
     std::string body;
     const int status = postInput(options, body);
-    if (status == Success) {
-        std::cout << body << std::flush;
-    }
-    return status;
-}
-
-int runCall(const Options& options)
-{
-    std::string body;
-    const int status = postInput(options, body);
-    return status == Success ? decodeAndPrint(body, options) : status;
+    return status == Success ? decodeAndPrint(body, options, out) : status;
 }
 
 void addInput(CLI::App& command, Options& options, const char* what)
@@ -144,18 +144,40 @@ void addDecoding(CLI::App& command, Options& options)
     command.add_flag("--json", options.json, "print the tree as JSON instead of indented text");
 }
 
+// "" for a whole number of milliseconds from 1 to kMaxTimeoutMs, else what is wrong.
+std::string checkTimeout(const std::string& text)
+{
+    const size_t significant = text.find_first_not_of('0');
+    const bool inRange = !text.empty() && text.find_first_not_of("0123456789") == std::string::npos
+                         && significant != std::string::npos && text.size() - significant <= 8
+                         && std::stol(text.substr(significant)) <= kMaxTimeoutMs;
+    return inRange ? std::string()
+                   : "a time-out is a whole number of milliseconds from 1 to " + std::to_string(kMaxTimeoutMs)
+                         + " (24 hours), not '" + text + "'";
+}
+
 void addRequest(CLI::App& command, Options& options)
 {
     command.add_option("URL", options.url, "the service address (http://host:port/path)")->required();
     command
         .add_option("--timeout-ms", options.timeoutMs,
-                    "interrupt the request when no response has come after this many ms")
-        ->check(CLI::PositiveNumber);
+                    "interrupt the request when no response has come after this many ms (1 to "
+                        + std::to_string(kMaxTimeoutMs) + ")")
+        ->check(CLI::Validator(checkTimeout, "MS"));
 }
 
-}  // namespace
+// Writes out to standard output and gives status; when the write fails (a full disk, say),
+// says why and gives UsageError.
+int writeOutput(const std::string& out, int status)
+{
+    errno = 0;
+    if (std::fwrite(out.data(), 1, out.size(), stdout) == out.size() && std::fflush(stdout) == 0)
+        return status;
+    return fail(UsageError, std::string("cannot write the output: ") + std::strerror(errno));
+}
 
-int main(int argc, char** argv)
+// Runs the command that argv names, leaving what it prints in out.
+int run(int argc, char** argv, std::string& out)
 {
     CLI::App app("Decodes SOAP responses into object trees and calls SOAP services.", "vavezova");
     app.set_version_flag("--version", "vavezova " VAVEZOVA_VERSION);
@@ -179,16 +201,19 @@ int main(int argc, char** argv)
     try {
         app.parse(argc, argv);
     } catch (const CLI::Success& help) {
-        return app.exit(help);
+        std::ostringstream text;
+        const int status = app.exit(help, text);
+        out = text.str();
+        return status;
     } catch (const CLI::ParseError& error) {
         return fail(UsageError, std::string(error.what()) + " (see vavezova --help)");
     }
 
     try {
         if (decode->parsed()) {
-            return runDecode(options);
+            return runDecode(options, out);
         }
-        return post->parsed() ? runPost(options) : runCall(options);
+        return post->parsed() ? postInput(options, out) : runCall(options, out);
     } catch (const std::bad_alloc&) {
         return failOutOfMemory();
     } catch (const xercesc::OutOfMemoryException&) {
@@ -199,4 +224,14 @@ int main(int argc, char** argv)
         std::fputs("vavezova: stopped by an error of an unknown kind\n", stderr);
         return NothingDecoded;
     }
+}
+
+}  // namespace
+
+// The output is written in one go once the work is done, so that a failed write is seen.
+int main(int argc, char** argv)
+{
+    std::string out;
+    const int status = run(argc, argv, out);
+    return writeOutput(out, status);
 }

@@ -1,30 +1,18 @@
 #include "transport/QVCurlTransport.h"
 
-#include "transport/CurlLibrary.h"
-
-#include <curl/curl.h>
-
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
 namespace {
 
-// libcurl's functions as the transport calls them; each is looked up afresh at every use.
-typedef CURL* (*EasyInit)();
-typedef CURLcode (*EasySetopt)(CURL*, CURLoption, ...);
-typedef CURLcode (*EasyPerform)(CURL*);
-typedef void (*EasyCleanup)(CURL*);
-typedef curl_slist* (*SlistAppend)(curl_slist*, const char*);
-typedef void (*SlistFreeAll)(curl_slist*);
-
 const char* const kSoapActionHeader = "SOAPAction: \"\"";
-
-void freeHeaders(curl_slist* list)
-{
-    if (!list) return;
-    if (SlistFreeAll freeAll = curl_library::find<SlistFreeAll>("curl_slist_free_all")) freeAll(list);
-}
+const char* const kSchemes = "http,https";
+// The older bitmask forms of the scheme limit, for a libcurl before 7.85 that lacks the text
+// ones; by number, as their names are marked deprecated.
+const CURLoption kProtocolBits = static_cast<CURLoption>(CURLOPTTYPE_LONG + 181);
+const CURLoption kRedirectProtocolBits = static_cast<CURLoption>(CURLOPTTYPE_LONG + 182);
+const long kSchemeBits = CURLPROTO_HTTP | CURLPROTO_HTTPS;
 
 // Appends one piece of the body to the caller's malloc text. Returning less than the piece
 // (0 here) makes libcurl end the transfer with a write error, which is what an allocation
@@ -50,26 +38,38 @@ int onProgress(void* abortFlag, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
     return static_cast<std::atomic<int>*>(abortFlag)->load(std::memory_order_acquire);
 }
 
+curl_library::Functions loadedFunctions()
+{
+    curl_library::load();
+    return curl_library::functions();
+}
+
+// CURLINFO_SCHEME's answer for HTTPS (libcurl spells it in capitals).
+bool isHttps(const char* scheme)
+{
+    return std::strcmp(scheme, "HTTPS") == 0 || std::strcmp(scheme, "https") == 0;
+}
+
 }  // namespace
 
 // The URL is copied before the easy handle exists: a copy that fails (out of memory) then
 // leaves nothing behind.
-QVCurlTransport::QVCurlTransport(const char* url) : mUrl(url ? url : "")
+QVCurlTransport::QVCurlTransport(const char* url) : mCurl(loadedFunctions()), mUrl(url ? url : "")
 {
-    curl_library::load();
-    if (EasyInit init = curl_library::find<EasyInit>("curl_easy_init")) mHandle = init();
+    if (mCurl.easyInit) mHandle = mCurl.easyInit();
     applyUrl();
 }
 
 QVCurlTransport::~QVCurlTransport()
 {
-    if (mHandle) {
-        if (EasyCleanup cleanup = curl_library::find<EasyCleanup>("curl_easy_cleanup")) {
-            cleanup(static_cast<CURL*>(mHandle));
-        }
-    }
+    if (mHandle && mCurl.easyCleanup) mCurl.easyCleanup(static_cast<CURL*>(mHandle));
     // The handle no longer exists, or was never handed the list by a working setopt.
     freeHeaders(mHeaders);
+}
+
+void QVCurlTransport::freeHeaders(curl_slist* list) const
+{
+    if (list && mCurl.slistFreeAll) mCurl.slistFreeAll(list);
 }
 
 void QVCurlTransport::setUrl(const char* url)
@@ -90,21 +90,15 @@ void QVCurlTransport::setUrl(const char* host, const char* port, const char* pat
 
 void QVCurlTransport::applyUrl()
 {
-    if (!mUrl.empty()) {
-        if (EasySetopt setopt = curl_library::find<EasySetopt>("curl_easy_setopt")) {
-            setopt(static_cast<CURL*>(mHandle), CURLOPT_URL, mUrl.c_str());
-        }
-    }
+    if (!mUrl.empty() && mCurl.easySetopt)
+        mCurl.easySetopt(static_cast<CURL*>(mHandle), CURLOPT_URL, mUrl.c_str());
     applyCommonOptions();
 }
 
 void QVCurlTransport::applyCommonOptions()
 {
-    curl_slist* headers = nullptr;
-    if (SlistAppend append = curl_library::find<SlistAppend>("curl_slist_append")) {
-        headers = append(nullptr, kSoapActionHeader);
-    }
-    if (EasySetopt setopt = curl_library::find<EasySetopt>("curl_easy_setopt")) {
+    curl_slist* headers = mCurl.slistAppend ? mCurl.slistAppend(nullptr, kSoapActionHeader) : nullptr;
+    if (const auto setopt = mCurl.easySetopt) {
         CURL* handle = static_cast<CURL*>(mHandle);
         setopt(handle, CURLOPT_WRITEFUNCTION, &onWrite);
         setopt(handle, CURLOPT_XFERINFOFUNCTION, &onProgress);
@@ -117,6 +111,14 @@ void QVCurlTransport::applyCommonOptions()
         // handler and cost CPU in the number of requests squared. The worker threads block
         // SIGPIPE themselves instead.
         setopt(handle, CURLOPT_NOSIGNAL, 1L);
+        // A service address from configuration must not read local files or speak another
+        // protocol, neither itself nor through a redirect. A libcurl that takes neither form
+        // of the limit makes no transfer at all.
+        const bool limited = setopt(handle, CURLOPT_PROTOCOLS_STR, kSchemes) == CURLE_OK
+                             || setopt(handle, kProtocolBits, kSchemeBits) == CURLE_OK;
+        const bool redirectsLimited = setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, kSchemes) == CURLE_OK
+                                      || setopt(handle, kRedirectProtocolBits, kSchemeBits) == CURLE_OK;
+        mSchemesLimited = limited && redirectsLimited;
     }
     // The handle now holds the new list (or none), so the one it held before can go.
     freeHeaders(mHeaders);
@@ -125,16 +127,35 @@ void QVCurlTransport::applyCommonOptions()
 
 int QVCurlTransport::perform(const char* postText, char** response)
 {
+    if (!mSchemesLimited) return CURLE_UNSUPPORTED_PROTOCOL;
     mSink.text = response;
     mSink.length = *response ? std::strlen(*response) : 0;
-    if (EasySetopt setopt = curl_library::find<EasySetopt>("curl_easy_setopt")) {
-        CURL* handle = static_cast<CURL*>(mHandle);
-        setopt(handle, CURLOPT_POSTFIELDS, postText);
-        setopt(handle, CURLOPT_WRITEDATA, static_cast<void*>(&mSink));
+    CURL* handle = static_cast<CURL*>(mHandle);
+    if (mCurl.easySetopt) {
+        mCurl.easySetopt(handle, CURLOPT_POSTFIELDS, postText);
+        mCurl.easySetopt(handle, CURLOPT_WRITEDATA, static_cast<void*>(&mSink));
     }
-    EasyPerform performTransfer = curl_library::find<EasyPerform>("curl_easy_perform");
-    if (!performTransfer) return 0;
-    return performTransfer(static_cast<CURL*>(mHandle));
+    if (!mCurl.easyPerform) return 0;
+    const CURLcode code = mCurl.easyPerform(handle);
+    return endedWithTheConnection(code) ? CURLE_OK : code;
+}
+
+bool QVCurlTransport::endedWithTheConnection(CURLcode code) const
+{
+    if (code != CURLE_RECV_ERROR || !mCurl.easyGetinfo) return false;
+    CURL* handle = static_cast<CURL*>(mHandle);
+    long status = 0;
+    curl_off_t announced = 0;
+    const char* scheme = nullptr;
+    return mCurl.easyGetinfo(handle, CURLINFO_RESPONSE_CODE, &status) == CURLE_OK && status > 0
+           && mCurl.easyGetinfo(handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced) == CURLE_OK
+           && announced < 0 && mCurl.easyGetinfo(handle, CURLINFO_SCHEME, &scheme) == CURLE_OK && scheme
+           && isHttps(scheme);
+}
+
+void QVCurlTransport::trustOnlyForTesting(const char* caFile)
+{
+    if (mCurl.easySetopt) mCurl.easySetopt(static_cast<CURL*>(mHandle), CURLOPT_CAINFO, caFile);
 }
 
 void QVCurlTransport::abort() { mAbort.store(1, std::memory_order_release); }

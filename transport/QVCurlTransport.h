@@ -1,22 +1,24 @@
 #pragma once
 
+#include "transport/CurlLibrary.h"
 #include "transport/QVHttpTransport.h"
 
 #include <atomic>
 #include <cstddef>
 #include <string>
 
-struct curl_slist;
-
 // QVHttpTransport on libcurl's easy interface, loaded at run time (CurlLibrary.h). Every
-// request is an HTTP/1.0 POST with the header "SOAPAction: \"\"" and no time-out. libcurl
-// is told to leave signals alone (CURLOPT_NOSIGNAL); a thread that calls perform blocks
-// SIGPIPE (the request workers do), so that a write to a closed connection ends the
-// transfer with an error instead of a signal.
+// request is an HTTP/1.0 POST with the header "SOAPAction: \"\"" and no time-out, over
+// HTTP or HTTPS only (also for a redirect, which is not followed): another scheme ends
+// the transfer before any access, and a libcurl that takes no form of that limit makes no
+// transfer. libcurl is told to leave signals alone (CURLOPT_NOSIGNAL); a thread that
+// calls perform blocks SIGPIPE (the request workers do), so that a write to a closed
+// connection ends the transfer with an error instead of a signal.
 //
-// A missing library or function skips the step that needs it: without libcurl, perform
-// returns 0 at once and leaves *response alone. Thread contract as QVHttpTransport's;
-// construct and destroy it on any thread, but not while perform runs.
+// libcurl's functions are taken from the library once, by the constructor. A missing
+// library or function skips the step that needs it: without libcurl, perform returns 0 at
+// once and leaves *response alone. Thread contract as QVHttpTransport's; construct and
+// destroy it on any thread, but not while perform runs.
 class QVCurlTransport : public QVHttpTransport {
 public:
     // Loads libcurl if needed, makes the easy handle, then setUrl(url); url may be null.
@@ -27,8 +29,15 @@ public:
 
     void setUrl(const char* url) override;
     void setUrl(const char* host, const char* port, const char* path) override;
+    // libcurl's result, except that a receive error that ends an HTTPS body delimited by
+    // the connection's end alone (no Content-Length) gives 0: libcurl's Schannel back end
+    // reports one when the server closes without a TLS close_notify, which a complete body
+    // of that kind cannot be told from (OpenSSL's back end reports success there).
     int perform(const char* postText, char** response) override;
     void abort() override;
+
+    // For the tests of TLS: trusts the certificates of caFile alone (CURLOPT_CAINFO).
+    void trustOnlyForTesting(const char* caFile);
 
     // The URL as last set; empty until one is.
     const std::string& url() const { return mUrl; }
@@ -42,10 +51,14 @@ public:
 private:
     void applyUrl();
     void applyCommonOptions();
+    void freeHeaders(curl_slist* list) const;
+    bool endedWithTheConnection(CURLcode code) const;
 
+    const curl_library::Functions mCurl;
     std::string mUrl;
     void* mHandle = nullptr;         // the CURL easy handle
     std::atomic<int> mAbort{0};      // set by abort on another thread, read by onProgress
     curl_slist* mHeaders = nullptr;  // the header list the handle holds
+    bool mSchemesLimited = true;     // false: setopt did not take the scheme limit
     ResponseSink mSink;
 };

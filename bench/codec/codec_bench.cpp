@@ -1,13 +1,30 @@
 // Throughput of the payload codecs on an entry of about 50 MB of XML, against their floors:
 // base64 decoding of MIME text against memcpy of the same text, and the archive extraction
 // against zlib's raw inflate of the same entry into a freshly allocated buffer.
-// Then the time of the overlapping-entry zip bomb at three sizes, with and without data in
-// front of it, and of archives with as many entries of data of their own.
-// Run: build/bench/codec/codec_bench [megabytes] (0: the bomb rows only)
+// Ratios against floors measured in the same run, each side's fastest over rounds that
+// take the sides in turn (a process here may run at either of two speeds):
+// - base64: a new coder per call, and the archive's own decoding into one new buffer (the
+//   path that extraction takes), against a reused coder;
+// - the whole compressed path, deserializeData(text, true) of a table payload, against
+//   the sum of its floors: base64 decoding with a reused coder, zlib's raw inflate of the
+//   entry into a new buffer, and a bare SAX2 scan of the payload, each alone.
+// Then an archive whose central directory claims 0xFFFFFFFF for both sizes of its one
+// small entry, followed by zeros, at three sizes: time and peak resident memory against
+// the entry's output and the archive. Then the time of the overlapping-entry zip bomb at
+// three sizes, with and without data in front of it, and of archives with as many entries
+// of data of their own.
+// Run: build/bench/codec/codec_bench [megabytes [table rows]] (megabytes 0: no throughput
+// rows; table rows 0: no compressed path)
 #include "codec/CBase64Coder.h"
 #include "codec/ZipArchive.h"
 #include "codec/ZipPayload.h"
+#include "testkit/BareSaxScan.h"
+#include "testkit/PayloadShapes.h"
 
+#include <qkhost/QKObject.h>
+#include <vavezova/QVSerDesSoapData.h>
+
+#include <malloc.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -15,6 +32,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <random>
@@ -25,6 +43,7 @@
 namespace {
 
 constexpr int kRuns = 7;
+constexpr int kRounds = 5;
 
 // Best wall-clock time of `runs` calls, in seconds.
 double best(const std::function<void()>& run, int runs = kRuns)
@@ -163,6 +182,22 @@ void check(bool ok, const char* what)
     }
 }
 
+// zlib's raw inflate of deflated into a new buffer of size + 1 bytes, as extraction's floor.
+void rawInflateIntoNew(const std::string& deflated, size_t size)
+{
+    auto* out = static_cast<Bytef*>(std::malloc(size + 1));
+    z_stream s{};
+    inflateInit2(&s, -MAX_WBITS);
+    s.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(deflated.data()));
+    s.avail_in = static_cast<uInt>(deflated.size());
+    s.next_out = out;
+    s.avail_out = static_cast<uInt>(size);
+    check(inflate(&s, Z_FINISH) == Z_STREAM_END, "raw inflate");
+    out[size] = 0;
+    inflateEnd(&s);
+    std::free(out);
+}
+
 // Throughput rows on an entry of `megabytes` MB of XML.
 void throughput(size_t megabytes)
 {
@@ -175,7 +210,8 @@ void throughput(size_t megabytes)
                 xml.size(), deflated.size(), xmlText.size());
 
     // Base64: output MB/s of decoding the MIME text, with a new coder each time (buffers
-    // allocated fresh, as extractZipPayload does) and with one reused coder.
+    // allocated fresh), with the archive's own decoding into one new buffer, and with one
+    // reused coder; the rounds take them in turn.
     std::vector<char> copy(xmlText.size());
     std::memset(copy.data(), 1, copy.size());
     const double memcpyTime = best([&] { std::memcpy(copy.data(), xmlText.data(), xmlText.size()); });
@@ -184,38 +220,43 @@ void throughput(size_t megabytes)
         std::memcpy(fresh.get(), xmlText.data(), xmlText.size());
         check(fresh[0] == xmlText[0], "memcpy");
     });
-    const double freshTime = best([&] {
-        CBase64Coder coder;
-        coder.Decode(xmlText.data(), static_cast<uint32_t>(xmlText.size()));
-        check(coder.GetPlainSize() == xml.size(), "base64 size");
-    });
+    const auto length = static_cast<uint32_t>(xmlText.size());
     CBase64Coder reused;
-    const double reusedTime =
-        best([&] { reused.Decode(xmlText.data(), static_cast<uint32_t>(xmlText.size())); });
+    double freshTime = 1e30, intoTime = 1e30, reusedTime = 1e30;
+    for (int round = 0; round < kRounds; ++round) {
+        freshTime = std::min(freshTime, best(
+                                            [&] {
+                                                CBase64Coder coder;
+                                                coder.Decode(xmlText.data(), length);
+                                                check(coder.GetPlainSize() == xml.size(), "base64 size");
+                                            },
+                                            2));
+        intoTime = std::min(intoTime,
+                            best(
+                                [&] {
+                                    const std::unique_ptr<unsigned char[]> out = base64DecodingBuffer(length);
+                                    check(base64DecodeInto(xmlText.data(), length, out.get()) == xml.size(),
+                                          "base64 size");
+                                },
+                                2));
+        reusedTime = std::min(reusedTime, best([&] { reused.Decode(xmlText.data(), length); }, 2));
+    }
     check(std::memcmp(reused.GetPlainData(), xml.data(), xml.size()) == 0, "base64 bytes");
     std::printf("memcpy of the text (touched buffer)      %8.0f MB/s of text\n",
                 mbPerSecond(xmlText.size(), memcpyTime));
     std::printf("memcpy of the text (new buffer)          %8.0f MB/s of text\n",
                 mbPerSecond(xmlText.size(), freshCopyTime));
-    std::printf("base64 decode, new coder                 %8.0f MB/s of output\n",
-                mbPerSecond(xml.size(), freshTime));
-    std::printf("base64 decode, reused coder              %8.0f MB/s of output\n",
+    std::printf(
+        "base64 decode, new coder                 %8.0f MB/s of output (%.2f x the reused coder's time)\n",
+        mbPerSecond(xml.size(), freshTime), freshTime / reusedTime);
+    std::printf("base64 decode, one new buffer (extraction's path) %8.0f MB/s of output (%.2f x the reused "
+                "coder's time)\n",
+                mbPerSecond(xml.size(), intoTime), intoTime / reusedTime);
+    std::printf("base64 decode, reused coder (floor)      %8.0f MB/s of output\n",
                 mbPerSecond(xml.size(), reusedTime));
 
     // Extraction floor: zlib's raw inflate of the entry into a new buffer of its size + 1.
-    const double floorTime = best([&] {
-        auto* out = static_cast<Bytef*>(std::malloc(xml.size() + 1));
-        z_stream s{};
-        inflateInit2(&s, -MAX_WBITS);
-        s.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(deflated.data()));
-        s.avail_in = static_cast<uInt>(deflated.size());
-        s.next_out = out;
-        s.avail_out = static_cast<uInt>(xml.size());
-        check(inflate(&s, Z_FINISH) == Z_STREAM_END, "raw inflate");
-        out[xml.size()] = 0;
-        inflateEnd(&s);
-        std::free(out);
-    });
+    const double floorTime = best([&] { rawInflateIntoNew(deflated, xml.size()); });
     // The archive layer on the decoded archive: open (which copies it), locate, extract.
     const double extractTime = best([&] {
         ZipArchive* handle = nullptr;
@@ -257,6 +298,91 @@ double timeExtraction(const std::string& text, const std::string& last)
         3);
 }
 
+// The whole compressed path on a table payload of `rows` rows of 5 cells, in the base64
+// MIME text of an archive, against the sum of its floors, each side's fastest over the
+// rounds, which take every side in turn.
+void compressedPath(int rows)
+{
+    const std::string xml = tablePayload(rows, 5);
+    const Entry entry = deflatedEntry(xml);
+    const std::string text = mimeBase64(makeZip({entry}));
+    const auto length = static_cast<uint32_t>(text.size());
+    std::printf("compressed path: a table payload of %d x 5 cells, %zu bytes of XML, %zu of base64 text\n",
+                rows, xml.size(), text.size());
+    CBase64Coder reused;
+    reused.Decode(text.data(), length);
+    double whole = 1e30, base64 = 1e30, inflated = 1e30, scanned = 1e30;
+    for (int round = 0; round < kRounds; ++round) {
+        whole = std::min(whole, best(
+                                    [&] {
+                                        std::unique_ptr<QKObject> object(
+                                            QVSerDesSoapData().deserializeData(text.c_str(), true));
+                                        check(object != nullptr, "compressed payload");
+                                    },
+                                    2));
+        base64 = std::min(base64, best([&] { reused.Decode(text.data(), length); }, 2));
+        inflated = std::min(inflated, best([&] { rawInflateIntoNew(entry.deflated, xml.size()); }, 2));
+        scanned = std::min(scanned, best([&] { bareSaxScan(xml); }, 2));
+    }
+    const double floors = base64 + inflated + scanned;
+    std::printf("  deserializeData(text, true)            %8.3f s\n", whole);
+    std::printf(
+        "  floors: base64 %.3f s (reused coder) + raw inflate %.3f s + bare SAX2 scan %.3f s = %.3f s\n",
+        base64, inflated, scanned, floors);
+    std::printf("  the whole path: %.2f x the sum of its floors\n", whole / floors);
+}
+
+// Peak resident memory of run above what was resident before it, in bytes, from the
+// kernel's high-water mark (reset first); 0 where /proc does not give it. The pages that
+// the allocator holds free are handed back first, so that the figure counts every page
+// that run touches, not only those beyond what earlier rows left.
+size_t residentGrowth(const std::function<void()>& run)
+{
+    auto field = [](const char* name) -> size_t {
+        std::ifstream status("/proc/self/status");
+        std::string line;
+        const size_t length = std::strlen(name);
+        while (std::getline(status, line))
+            if (line.compare(0, length, name) == 0)
+                return std::strtoull(line.c_str() + length, nullptr, 10) * 1024;
+        return 0;
+    };
+    malloc_trim(0);
+    std::ofstream("/proc/self/clear_refs") << "5";
+    const size_t before = field("VmRSS:");
+    run();
+    const size_t peak = field("VmHWM:");
+    return peak > before ? peak - before : 0;
+}
+
+// One small deflated entry (<string>x</string>, 14 bytes deflated) followed by `zeros`
+// zero bytes, the central directory claiming 0xFFFFFFFF for both of its sizes: the
+// extraction's time and peak resident memory against the entry's output and the archive.
+void overstatedSizes()
+{
+    const std::string payload = "<string>x</string>";
+    for (const size_t zeros : {size_t{256} << 10, size_t{1} << 20, size_t{4} << 20}) {
+        Entry entry = deflatedEntry(payload);
+        std::string zip = makeZip({entry});
+        // The zeros go after the data, and the directory moves along.
+        const size_t dataEnd = 30 + 11 + entry.deflated.size();
+        zip.insert(dataEnd, zeros, '\0');
+        const size_t end = zip.size() - 22;
+        const size_t central = zip.size() - 22 - 46 - 11;
+        std::string field;
+        put(field, static_cast<uint32_t>(central), 4);
+        zip.replace(end + 16, 4, field);
+        zip.replace(central + 20, 8, std::string(8, '\xff'));
+        const std::string text = mimeBase64(zip);
+        const size_t peak = residentGrowth([&] { timeExtraction(text, payload); });
+        const double took = timeExtraction(text, payload);
+        std::printf("overstated sizes, %4zu KiB of zeros: %4.2f MB of text %8.4f s (%5.0f MB/s of text), "
+                    "peak resident growth %6.2f MB (%.2f x the archive; output %zu bytes)\n",
+                    zeros >> 10, text.size() / 1e6, took, mbPerSecond(text.size(), took), peak / 1e6,
+                    static_cast<double>(peak) / static_cast<double>(zip.size()), payload.size() + 1);
+    }
+}
+
 // The overlapping-entry bomb: one deflated MiB of zeros behind up to 65,535 central records
 // that all point at it, bare and behind 30 MB of other data. Its time must grow linearly
 // with the text, whatever the records claim: the first entry is extracted, the second
@@ -290,7 +416,10 @@ void bomb()
 int main(int argc, char** argv)
 {
     const size_t megabytes = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 50;
+    const int rows = argc > 2 ? std::atoi(argv[2]) : 100000;
     if (megabytes) throughput(megabytes);
+    if (rows > 0) compressedPath(rows);
     bomb();
+    overstatedSizes();
     return 0;
 }

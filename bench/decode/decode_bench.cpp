@@ -33,8 +33,8 @@
 //    reported as decoded (time, peak heap) or as failed.
 #include <vavezova/QVXmlPlatform.h>
 
-#include "soap/xerces/XmlParserSettings.h"
 #include "support/allocation/AllocationHooks.h"
+#include "testkit/BareSaxScan.h"
 #include "testkit/DecodeOutcome.h"
 #include "testkit/PayloadShapes.h"
 
@@ -42,13 +42,7 @@
 #include <qkhost/QKObject.h>
 #include <qkhost/QKString.h>
 
-#include <xercesc/framework/MemBufInputSource.hpp>
-#include <xercesc/sax2/DefaultHandler.hpp>
-#include <xercesc/sax2/SAX2XMLReader.hpp>
-#include <xercesc/sax2/XMLReaderFactory.hpp>
 #include <xercesc/util/PlatformUtils.hpp>
-#include <xercesc/util/SecurityManager.hpp>
-#include <xercesc/util/XMLUni.hpp>
 
 #include <algorithm>
 #include <chrono>
@@ -103,35 +97,6 @@ std::function<QKObject*()> decoding(DecodePath path, DecodeRoute route, const st
     return [path, route, &text] { return decodeOn(path, route, text.c_str(), false); };
 }
 
-// The floor: Xerces-C's SAX2 reader over text, read where it lies, with the decoding
-// parser's settings (no namespaces, no validation, nothing loaded, bounded entities, stop
-// at the first fatal error; the refusal of document types is left out, as the generated
-// texts have none), its events handed to a handler that does nothing.
-void bareScan(const std::string& text)
-{
-    XMLPlatformUtils::Initialize();
-    {
-        SecurityManager security;
-        security.setEntityExpansionLimit(kXmlEntityExpansionLimit);
-        DefaultHandler handler;
-        std::unique_ptr<SAX2XMLReader> reader(XMLReaderFactory::createXMLReader());
-        reader->setFeature(XMLUni::fgSAX2CoreNameSpaces, false);
-        reader->setFeature(XMLUni::fgSAX2CoreValidation, false);
-        reader->setFeature(XMLUni::fgXercesDynamic, false);
-        reader->setFeature(XMLUni::fgXercesSchema, false);
-        reader->setFeature(XMLUni::fgXercesSchemaFullChecking, false);
-        reader->setFeature(XMLUni::fgXercesLoadExternalDTD, false);
-        reader->setFeature(XMLUni::fgXercesDisableDefaultEntityResolution, true);
-        reader->setProperty(XMLUni::fgXercesSecurityManager, &security);
-        reader->setContentHandler(&handler);
-        reader->setErrorHandler(&handler);
-        MemBufInputSource source(reinterpret_cast<const XMLByte*>(text.c_str()), text.size(), "", false);
-        source.setCopyBufToStream(false);
-        reader->parse(source);
-    }
-    XMLPlatformUtils::Terminate();
-}
-
 double mb(size_t bytes) { return static_cast<double>(bytes) / 1e6; }
 
 void printRow(const char* what, size_t textBytes, const Measure& m)
@@ -169,8 +134,8 @@ void benchLarge(const char* name, const std::string& payload, DecodeRoute route)
         runAfterItsKind(decoding(DecodePath::Public, route, text), ours);
         runAfterItsKind(
             [&]() -> QKObject* {
-                bareScan(text);
-                if (route == DecodeRoute::Envelope) bareScan(payload);
+                bareSaxScan(text);
+                if (route == DecodeRoute::Envelope) bareSaxScan(payload);
                 return nullptr;
             },
             bare);
@@ -398,8 +363,8 @@ __attribute__((noinline)) QKObject* decodeOnce(const std::string& path, const st
                                                const std::string& payload, DecodeRoute route)
 {
     if (path == "bare") {
-        bareScan(text);
-        if (route == DecodeRoute::Envelope) bareScan(payload);
+        bareSaxScan(text);
+        if (route == DecodeRoute::Envelope) bareSaxScan(payload);
         return nullptr;
     }
     return decodeOn(path == "dom" ? DecodePath::DomReference : DecodePath::Public, route, text.c_str(),

@@ -1,9 +1,15 @@
-// Requests per second through QVHttpRequestManager and through plain libcurl done the
-// obvious way (one easy handle and one thread per request), at 1 and at 32 requests in
-// flight against the same loopback server; then how long interrupt takes to return; then
-// what requests held by a server that never answers cost while they wait.
+// Requests per second through QVHttpRequestManager against plain libcurl, the same POST
+// to the same loopback server in the same run: one at a time (the next sent when the
+// previous one's answer came; plain libcurl calls perform on the calling thread, one easy
+// handle per request), in rounds that alternate the two, with the ratio of each round and
+// their median and range; then 32 in flight (plain libcurl the obvious way, one easy handle
+// and one thread per request); then how long interrupt takes to return; then what requests
+// held by a server that never answers cost while they wait.
 //
 //   request_bench [requests per run, default 4000]   all of it; idle at 1,000 and 4,000
+//   request_bench sequential N ROUNDS                 only the one-at-a-time rounds
+//   request_bench only manager|plain N                N one-at-a-time requests of one side
+//                                                     (for callgrind: run two N, subtract)
 //   request_bench idle N...                           only the idle cost, of N requests each
 #include "support/LoopbackConnectionCounter.h"
 #include "support/LoopbackHttpServer.h"
@@ -12,10 +18,12 @@
 
 #include <vavezova/QVHttpRequestManager.h>
 #include <vavezova/QVResponseListener.h>
+#include <vavezova/QVThread.h>
 
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -117,24 +125,103 @@ size_t appendBody(char* piece, size_t size, size_t count, void* text)
     return size * count;
 }
 
+// One POST as plain libcurl makes it: a fresh easy handle, the options the library sets
+// for the exchange itself, perform on the calling thread. True when a body came.
+bool plainPost(const std::string& url)
+{
+    CURL* handle = curl_easy_init();
+    curl_slist* headers = curl_slist_append(nullptr, "SOAPAction: \"\"");
+    std::string body;
+    curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers);
+    curl_easy_setopt(handle, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_0));
+    curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(handle, CURLOPT_POSTFIELDS, kRequest);
+    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &appendBody);
+    curl_easy_setopt(handle, CURLOPT_WRITEDATA, &body);
+    const CURLcode code = curl_easy_perform(handle);
+    curl_easy_cleanup(handle);
+    curl_slist_free_all(headers);
+    return code == CURLE_OK && !body.empty();
+}
+
+double plainSequentialRate(const std::string& url, int count)
+{
+    int unanswered = 0;
+    const Clock::time_point start = Clock::now();
+    for (int i = 0; i < count; ++i) unanswered += plainPost(url) ? 0 : 1;
+    const double seconds = secondsSince(start);
+    if (unanswered) std::fprintf(stderr, "warning: %d requests got no answer\n", unanswered);
+    return count / seconds;
+}
+
+// What a thread of its own adds to each request, whatever it does: QVThread::create of a
+// thread that tells the caller it ran, waited for. Microseconds each.
+double threadStartMicroseconds(int count)
+{
+    struct Signal {
+        std::mutex lock;
+        std::condition_variable ran;
+        bool done = false;
+    } signal;
+    const Clock::time_point start = Clock::now();
+    for (int i = 0; i < count; ++i) {
+        signal.done = false;
+        void* thread = QVThread::create(
+            [](void* arg) -> void* {
+                Signal& s = *static_cast<Signal*>(arg);
+                std::lock_guard<std::mutex> guard(s.lock);
+                s.done = true;
+                s.ran.notify_one();
+                return nullptr;
+            },
+            &signal);
+        std::unique_lock<std::mutex> lock(signal.lock);
+        signal.ran.wait(lock, [&signal] { return signal.done; });
+        lock.unlock();
+        QVThread::destroy(thread);
+    }
+    return secondsSince(start) * 1e6 / count;
+}
+
+std::string medianAndRange(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    char text[64];
+    std::snprintf(text, sizeof text, "median %.3f [%.3f-%.3f]", values[values.size() / 2], values.front(),
+                  values.back());
+    return text;
+}
+
+// Rounds of count requests one at a time, plain libcurl and the manager in turn; each round
+// also times count thread starts, the ceiling they leave the ratio being
+// plainTime / (plainTime + threadStart).
+void sequentialRounds(const std::string& url, int count, int rounds)
+{
+    std::vector<double> ratios;
+    std::vector<double> ceilings;
+    for (int round = 0; round < rounds; ++round) {
+        const double plain = plainSequentialRate(url, count);
+        const double managed = managerRate(url, count, 1);
+        const double threadUs = threadStartMicroseconds(count);
+        const double plainUs = 1e6 / plain;
+        ratios.push_back(managed / plain);
+        ceilings.push_back(plainUs / (plainUs + threadUs));
+        std::printf(
+            "one at a time, round %d: manager %7.0f req/s, plain libcurl %7.0f req/s (%.0f us), ratio %.3f; "
+            "a thread start %.0f us\n",
+            round + 1, managed, plain, plainUs, managed / plain, threadUs);
+    }
+    std::printf(
+        "one at a time, %d requests x %d rounds: manager / plain libcurl %s; plain / (plain + a thread "
+        "start) %s\n",
+        count, rounds, medianAndRange(ratios).c_str(), medianAndRange(ceilings).c_str());
+}
+
 double plainCurlRate(const std::string& url, int count, int inFlight)
 {
     return rate(count, inFlight, [&](int, InFlight& gate) {
-        std::thread([&url, &gate] {
-            CURL* handle = curl_easy_init();
-            curl_slist* headers = curl_slist_append(nullptr, "SOAPAction: \"\"");
-            std::string body;
-            curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
-            curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers);
-            curl_easy_setopt(handle, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_0));
-            curl_easy_setopt(handle, CURLOPT_POSTFIELDS, kRequest);
-            curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &appendBody);
-            curl_easy_setopt(handle, CURLOPT_WRITEDATA, &body);
-            const CURLcode code = curl_easy_perform(handle);
-            curl_easy_cleanup(handle);
-            curl_slist_free_all(headers);
-            gate.leave(code == CURLE_OK && !body.empty());
-        }).detach();
+        std::thread([&url, &gate] { gate.leave(plainPost(url)); }).detach();
     });
 }
 
@@ -223,7 +310,12 @@ int main(int argc, char** argv)
         for (int i = 2; i < argc; ++i) idleCost(std::max(1, std::atoi(argv[i])));
         return 0;
     }
-    const int count = argc > 1 ? std::max(1, std::atoi(argv[1])) : 4000;
+    const std::string mode = argc > 1 && !std::isdigit(static_cast<unsigned char>(argv[1][0])) ? argv[1] : "";
+    const bool sequentialOnly = mode == "sequential";
+    const bool oneSide = mode == "only" && argc > 2;
+    // The count follows the mode and, for "only", the side.
+    const int countIndex = oneSide ? 3 : mode.empty() ? 1 : 2;
+    const int count = argc > countIndex ? std::max(1, std::atoi(argv[countIndex])) : 4000;
     curl_global_init(CURL_GLOBAL_DEFAULT);
     LoopbackHttpServer server([](const RecordedRequest&) {
         return Reply::ok("<soapenv:Envelope><soapenv:Body><ns1:getDataResponse><getDataReturn>"
@@ -231,16 +323,28 @@ int main(int argc, char** argv)
                          "</soapenv:Body></soapenv:Envelope>");
     });
     const std::string url = server.url("/bench");
+    if (oneSide) {
+        const bool manager = std::strcmp(argv[2], "manager") == 0;
+        const double perSecond = manager ? managerRate(url, count, 1) : plainSequentialRate(url, count);
+        std::printf("%s, %d one at a time: %.0f req/s\n", manager ? "manager" : "plain libcurl", count,
+                    perSecond);
+        curl_global_cleanup();
+        return 0;
+    }
     managerRate(url, 200, 8);  // warm up both paths and the server
     plainCurlRate(url, 200, 8);
 
     std::printf("%d requests per run, %u hardware threads\n", count, std::thread::hardware_concurrency());
-    for (int inFlight : {1, 32}) {
-        const double plain = plainCurlRate(url, count, inFlight);
-        const double managed = managerRate(url, count, inFlight);
-        std::printf("in flight %2d: manager %8.0f req/s, plain libcurl %8.0f req/s, ratio %.2f\n", inFlight,
-                    managed, plain, managed / plain);
+    sequentialRounds(url, count, sequentialOnly && argc > 3 ? std::max(1, std::atoi(argv[3])) : 7);
+    if (sequentialOnly) {
+        curl_global_cleanup();
+        return 0;
     }
+    const int inFlight = 32;
+    const double plain = plainCurlRate(url, count, inFlight);
+    const double managed = managerRate(url, count, inFlight);
+    std::printf("in flight %2d: manager %8.0f req/s, plain libcurl %8.0f req/s, ratio %.2f\n", inFlight,
+                managed, plain, managed / plain);
     interruptTimes(15);
     for (int idle : {1000, 4000}) idleCost(idle);
     curl_global_cleanup();

@@ -1,7 +1,11 @@
 // Time of the tool's two outputs, the indented text and the JSON, over trees of 100,000
 // and 1,000,000 objects of each shape: both must grow linearly with the tree, so the time
-// per object stays about the same from one size to the next.
+// per object stays about the same from one size to the next. Then the time of the tool's
+// explanation of a response that decoded to nothing, whose carrying element has 200,000
+// and 400,000 attributes, beside the library's own decoding of it: linear too.
 // Run: build/bench/tool/tool_bench
+#include "Diagnosis.h"
+
 #include <qkhost/ObjectText.h>
 #include <qkhost/QKHashTableStr.h>
 #include <qkhost/QKListOb.h>
@@ -9,6 +13,8 @@
 #include <qkhost/QKTreeNodeWrap.h>
 #include <qkhost/QVTableEx.h>
 #include <vavezova/QVObjectJson.h>
+#include <vavezova/QVSerDesSoapData.h>
+#include <vavezova/QVXmlPlatform.h>
 
 #include <algorithm>
 #include <chrono>
@@ -74,6 +80,40 @@ std::unique_ptr<QKObject> makeTable(size_t n)
     return table;
 }
 
+// A SOAP response whose carrying element has attributeCount attributes and carries a
+// payload that decodes to nothing.
+std::string manyAttributesResponse(size_t attributeCount)
+{
+    std::string response = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><soapenv:Envelope "
+                           "xmlns:soapenv=\"http://schemas.xmlsoap.org/soap/envelope/\"><soapenv:Body>"
+                           "<ns1:getPlainResponse xmlns:ns1=\"urn:PayloadService\"><getPlainReturn";
+    for (size_t i = 0; i < attributeCount; ++i) response += numbered(" a", i) + "=\"\"";
+    return response
+           + ">&lt;number&gt;1&lt;/number&gt;</getPlainReturn></ns1:getPlainResponse></soapenv:Body>"
+             "</soapenv:Envelope>";
+}
+
+void benchExplanation()
+{
+    // Held up, as the tool's run holds it through its explanation.
+    const QVXmlPlatform platform;
+    std::printf("\n%-12s %10s %12s %12s %12s\n", "attributes", "MB", "explain s", "decode s", "explain/attr");
+    for (const size_t n : {size_t(200000), size_t(400000)}) {
+        const std::string response = manyAttributesResponse(n);
+        size_t lineSize = 0, decoded = 0;
+        const double explain = best([&] { return explainUndecodedResponse(response).line.size(); }, lineSize);
+        QVSerDesSoapData decoder;
+        const double decode = best(
+            [&] {
+                const std::unique_ptr<QKObject> object(decoder.deserializeSoapData(response.c_str(), false));
+                return size_t(object != nullptr);
+            },
+            decoded);
+        std::printf("%-12zu %10.1f %12.3f %12.3f %10.0f ns\n", n, response.size() / 1e6, explain, decode,
+                    explain / n * 1e9);
+    }
+}
+
 }  // namespace
 
 int main()
@@ -96,5 +136,6 @@ int main()
                         json / n * 1e9);
         }
     }
+    benchExplanation();
     return 0;
 }

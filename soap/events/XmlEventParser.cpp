@@ -50,6 +50,19 @@ private:
     NoDtdHandler mNoDtd;
 };
 
+// Runs undo when it goes out of scope.
+template <class Undo>
+struct ScopeExit {
+    Undo undo;
+    ~ScopeExit() { undo(); }
+};
+
+template <class Undo>
+ScopeExit<Undo> onExit(Undo undo)
+{
+    return {undo};
+}
+
 }  // namespace
 
 XmlEventParser::XmlEventParser()
@@ -74,27 +87,43 @@ XmlEventParser::~XmlEventParser() = default;
 bool XmlEventParser::parseBuffer(const char* text, DomShapedEvents& handler, const XMLCh* encoding)
 {
     if (!text || !mReader) return false;
+    return scan(text, handler, encoding, &handler).has_value();
+}
+
+XmlEventParser::ScanEnd XmlEventParser::scanBuffer(const char* text, XMLDocumentHandler& handler,
+                                                   ErrorHandler& errors)
+{
+    mReader->setErrorHandler(&errors);
+    const auto restore = onExit([this] { mReader->setErrorHandler(&mReporter); });
+    return *scan(text, handler, nullptr, nullptr);
+}
+
+std::optional<XmlEventParser::ScanEnd> XmlEventParser::scan(const char* text, XMLDocumentHandler& handler,
+                                                            const XMLCh* encoding,
+                                                            const DomShapedEvents* described)
+{
     mReader->installAdvDocHandler(&handler);
-    struct Uninstall {
-        SAX2XMLReader& reader;
-        XMLDocumentHandler& handler;
-        ~Uninstall() { reader.removeAdvDocHandler(&handler); }
-    } uninstall{*mReader, handler};
+    const auto uninstall = onExit([&] { mReader->removeAdvDocHandler(&handler); });
     std::string joined;
     size_t length = 0;
     const char* xml = joinSurrogatePairReferences(text, joined, &length);
-    return runDescribingExceptions(
-        text,
-        [&] {
-            // The terminating NUL is the buffer's last byte.
-            MemBufInputSource source(reinterpret_cast<const XMLByte*>(xml), length + 1, "", false, &mMemory);
-            // Read where it lies: the text outlives the parse.
-            source.setCopyBufToStream(false);
-            if (encoding) source.setEncoding(encoding);
-            try {
-                mReader->parse(source);
-            } catch (const DocumentTypeRefused&) {
-            }
-        },
-        [&] { return handler.threw(); });
+    ScanEnd end = ScanEnd::Ended;
+    const auto parse = [&] {
+        // The terminating NUL is the buffer's last byte.
+        MemBufInputSource source(reinterpret_cast<const XMLByte*>(xml), length + 1, "", false, &mMemory);
+        // Read where it lies: the text outlives the parse.
+        source.setCopyBufToStream(false);
+        if (encoding) source.setEncoding(encoding);
+        try {
+            mReader->parse(source);
+        } catch (const DocumentTypeRefused&) {
+            end = ScanEnd::DocumentType;
+        }
+    };
+    if (!described) {
+        parse();
+    } else if (!runDescribingExceptions(text, parse, [described] { return described->threw(); })) {
+        return std::nullopt;
+    }
+    return end;
 }

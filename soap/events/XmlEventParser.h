@@ -5,10 +5,13 @@
 #include "soap/xerces/QVXmlErrorReporter.h"
 #include "soap/xerces/XercesPlatformHold.h"
 
+#include <xercesc/framework/XMLDocumentHandler.hpp>
+#include <xercesc/sax/ErrorHandler.hpp>
 #include <xercesc/sax2/SAX2XMLReader.hpp>
 #include <xercesc/util/SecurityManager.hpp>
 
 #include <memory>
+#include <optional>
 
 // Parses one XML text held in memory with Xerces-C's SAX2 reader, handing the scanner's
 // events to a document handler as they come; nothing of the document is kept.
@@ -43,7 +46,26 @@ public:
     // that payload's own parse).
     bool parseBuffer(const char* text, DomShapedEvents& handler, const XMLCh* encoding = nullptr);
 
+    // Where a scan stopped.
+    enum class ScanEnd {
+        Ended,         // at the end of the text, or at its first fatal error
+        DocumentType,  // at a document type declaration
+    };
+
+    // Scans the NUL-terminated text as parseBuffer does (in its declared encoding), for a
+    // caller that tells what a text holds rather than decodes it: the scanner's warnings
+    // and errors go to errors instead of being swallowed, and every exception passes on
+    // undescribed. Xerces-C's exceptions hold texts of the platform that this parser keeps
+    // up: catch them while it lives. Needs ready() and a text.
+    ScanEnd scanBuffer(const char* text, xercesc::XMLDocumentHandler& handler, xercesc::ErrorHandler& errors);
+
 private:
+    // Joins the text's surrogate pairs and scans it; nothing after an exception that it
+    // described. Exceptions are described only with described, the handler as a decoding
+    // handler (whose own exceptions pass on undescribed).
+    std::optional<ScanEnd> scan(const char* text, xercesc::XMLDocumentHandler& handler, const XMLCh* encoding,
+                                const DomShapedEvents* described);
+
     XercesPlatformHold mPlatform;  // first in, last out
     ParseMemoryManager mMemory;    // every allocation of the reader and its input
     QVXmlErrorReporter mReporter;

@@ -173,9 +173,10 @@ TEST(PipeSignal, ServerClosingWhileTheRequestIsSentEndsItQuietly)
         ASSERT_TRUE(waitForWorkersToEnd(manager, kWaitMs));
         EXPECT_EQ(listener.count(), static_cast<std::size_t>(kRequests));
         for (const test_support::Delivery& d : listener.deliveries()) {
-            // null, or what the server sent before it closed (perhaps cut short)
+            // null, or the server's whole early answer when libcurl took it as complete:
+            // a transfer that ends in an error delivers nothing of what arrived
             if (!d.null) {
-                EXPECT_EQ(early.compare(0, d.text.size(), d.text), 0) << d.text;
+                EXPECT_EQ(d.text, early);
             }
             if (c.reply.pieces.empty()) {
                 EXPECT_TRUE(d.null);

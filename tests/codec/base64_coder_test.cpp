@@ -290,6 +290,11 @@ TEST(Base64Coder, MatchesTheRulesOnMixedTexts)
         ASSERT_EQ(std::string(coder.GetEncodedText(), coder.GetEncodedSize()), kept) << round;
         ASSERT_EQ(coder.GetPlainData()[coder.GetPlainSize()], 0) << round;
         ASSERT_EQ(coder.GetEncodedText()[coder.GetEncodedSize()], 0) << round;
+        // The archive's own decoding, into a block of just the room it asks for.
+        const auto length = static_cast<uint32_t>(text.size());
+        std::vector<unsigned char> room(static_cast<size_t>(base64DecodingRoom(length)));
+        const uint32_t size = base64DecodeInto(text.data(), length, room.data());
+        ASSERT_EQ(std::vector<unsigned char>(room.begin(), room.begin() + size), expected) << round;
     }
 }
 

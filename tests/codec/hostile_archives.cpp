@@ -13,6 +13,13 @@ size_t endAt(const std::string& z) { return endRecordAt(z); }
 size_t centralAt(const std::string& z) { return centralRecordAt(z, 0); }
 size_t dataStart(const std::string& z) { return 30 + getLE(z, 26, 2) + getLE(z, 28, 2); }
 
+// n zero bytes after the only entry's data, the central directory moved along.
+void zerosAfterData(std::string& z, size_t n)
+{
+    z.insert(dataStart(z) + getLE(z, 18, 4), n, '\0');
+    putLE(z, endAt(z) + 16, static_cast<uint32_t>(getLE(z, endAt(z) + 16, 4) + n), 4);
+}
+
 // Single-entry archives of small.xml made by Python's zipfile, made hostile one field at a time.
 const std::vector<Hostile> kCatalogue = {
     {"end record on disk 1", "py_deflated.zip", [](std::string& z) { putLE(z, endAt(z) + 4, 1, 2); },
@@ -79,6 +86,14 @@ const std::vector<Hostile> kCatalogue = {
      kZipOk, kZipOk, kZipPastEnd, Out::StartsWithPayload},
     {"deflated, both sizes 0xFFFFFFFF", "py_deflated.zip",
      [](std::string& z) {
+         putLE(z, centralAt(z) + 20, 0xFFFFFFFFu, 4);
+         putLE(z, centralAt(z) + 24, 0xFFFFFFFFu, 4);
+     },
+     kZipOk, kZipOk, kZipOk, Out::Payload},
+    // Sized by what the data could produce, the buffer would take 1032 times the zeros.
+    {"deflated, both sizes 0xFFFFFFFF, 64 KiB of zeros after the data", "py_deflated.zip",
+     [](std::string& z) {
+         zerosAfterData(z, 65536);
          putLE(z, centralAt(z) + 20, 0xFFFFFFFFu, 4);
          putLE(z, centralAt(z) + 24, 0xFFFFFFFFu, 4);
      },

@@ -86,6 +86,26 @@ pyzip("py_zeros.zip", [("zeros.bin", bytes(1 << 20), D)])
 pyzip("py_many.zip", [(str(i), b"", S) for i in range(65534)] +
       [("last.xml", b"<string>last</string>", S)])
 
+
+
+def overstated(name, source, zeros):
+    """The archive `source` with `zeros` zero bytes after its only entry's data, and a
+    central directory that claims 0xFFFFFFFF for both of the entry's sizes."""
+    with open(path(source), "rb") as f:
+        z = bytearray(f.read())
+    data_end = 30 + int.from_bytes(z[26:28], "little") + int.from_bytes(z[28:30], "little") \
+        + int.from_bytes(z[18:22], "little")
+    z[data_end:data_end] = bytes(zeros)
+    end = z.rindex(b"PK\x05\x06")
+    central = int.from_bytes(z[end + 16:end + 20], "little") + zeros
+    z[end + 16:end + 20] = central.to_bytes(4, "little")
+    z[central + 20:central + 28] = b"\xff" * 8
+    write(name, bytes(z))
+
+
+pyzip("py_tiny.zip", [("tiny.xml", b"<string>x</string>", D)])
+overstated("py_overstated.zip", "py_tiny.zip", 1 << 16)
+
 # The same deflated archive as Python's base64 module writes it for MIME: CR LF every 76.
 with open(path("zip_deflated.zip"), "rb") as f:
     write("zip_deflated.mime.b64", base64.encodebytes(f.read()).replace(b"\n", b"\r\n"))

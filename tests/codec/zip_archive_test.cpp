@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -74,6 +75,10 @@ TEST(ZipArchive, HostileCatalogue)
         }
         // Never more than the data can produce, whatever the central directory claims.
         EXPECT_LE(test_support::heapBlockSize(run.out.get()), zip.size() * kInflateRatio + kInflateSlack + 64)
+            << c.name;
+        // Nor more than the entry produced: the payload, or for a stored entry at most the
+        // rest of the archive, and the zero byte.
+        EXPECT_LE(test_support::heapBlockSize(run.out.get()), std::max(zip.size(), payload.size()) + 64)
             << c.name;
         // The same archive through the whole extraction gives the same buffer.
         const Buffer whole = extractBytes(zip);

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <utility>
 
 namespace {
 
@@ -37,24 +38,35 @@ const char* const kPriceTableStart = "table 5 x 4 header 1 x 1\n"
 
 struct ToolCase {
     const char* name;
-    std::vector<std::string> arguments;  // "EXAMPLES/" is replaced by the examples folder
+    std::vector<std::string> arguments;  // markers replaced as expanded() says
     const char* input;                   // standard input from this file, when not null
     int exitStatus;
-    const char* outStart;  // the start of standard output
+    const char* outStart;  // the start of standard output; all of it when the run fails
     const char* err;       // the whole of standard error
 };
 
 // Test names then show the case's name, not its bytes.
 void PrintTo(const ToolCase& c, std::ostream* out) { *out << c.name; }
 
-std::string withExamples(std::string argument)
+// A folder of the suite's own, holding response.xml: a valid SOAP response.
+std::string gTemporaryFolder;
+
+// text with "EXAMPLES/" replaced by the examples folder and "TEMPORARY/" by the suite's
+// own folder, wherever they stand.
+std::string expanded(std::string text)
 {
-    const std::string marker = "EXAMPLES/";
-    if (argument.compare(0, marker.size(), marker) == 0) {
-        argument = kExamples + "/" + argument.substr(marker.size());
+    for (const auto& [marker, folder] :
+         {std::pair<std::string, std::string>{"EXAMPLES/", kExamples},
+          std::pair<std::string, std::string>{"TEMPORARY/", gTemporaryFolder}}) {
+        const size_t at = text.find(marker);
+        if (at != std::string::npos) text.replace(at, marker.size(), folder + "/");
     }
-    return argument;
+    return text;
 }
+
+const char* const kFileUrlNotSent = "vavezova: nothing received from file://TEMPORARY/response.xml: the "
+                                    "URL's scheme is file, and the library sends only http and https "
+                                    "requests\n";
 
 const ToolCase kOfflineCases[] = {
     {"decode_plain", {"decode", "EXAMPLES/responses/library-catalog.xml"}, nullptr, 0, kCatalogTree, ""},
@@ -77,12 +89,26 @@ const ToolCase kOfflineCases[] = {
      0,
      kCatalogTree,
      ""},
+    // A payload read the other way says which way it decodes.
     {"decode_compressed_as_plain",
      {"decode", "EXAMPLES/responses/price-table.compressed.xml"},
      nullptr,
      1,
      "",
-     "vavezova: the payload in getPriceTableReturn decoded to nothing\n"},
+     "vavezova: the payload in getPriceTableReturn decoded to nothing; it decodes with --compressed\n"},
+    {"decode_plain_as_compressed",
+     {"decode", "--compressed", "EXAMPLES/responses/library-catalog.xml"},
+     nullptr,
+     1,
+     "",
+     "vavezova: the payload in getLibraryCatalogReturn decoded to nothing; it decodes without "
+     "--compressed\n"},
+    {"decode_bare_plain_payload_as_compressed",
+     {"decode", "--payload", "--compressed", "EXAMPLES/payloads/library-catalog.xml"},
+     nullptr,
+     1,
+     "",
+     "vavezova: no object could be decoded from the payload; it decodes without --compressed\n"},
     {"decode_not_soap",
      {"decode", "EXAMPLES/payloads/price-table.xml"},
      nullptr,
@@ -91,27 +117,76 @@ const ToolCase kOfflineCases[] = {
      "vavezova: not a SOAP response: no soapenv:Body element\n"},
     {"decode_missing_file", {"decode", "EXAMPLES/no-such-file.xml"}, nullptr, 2, "", nullptr},
     {"decode_folder", {"decode", "EXAMPLES/payloads"}, nullptr, 2, "", nullptr},
+    {"decode_folder_on_standard_input",
+     {"decode", "-"},
+     "EXAMPLES/payloads",
+     2,
+     "",
+     "vavezova: cannot read standard input: Is a directory\n"},
     {"decode_empty_input", {"decode"}, nullptr, 1, "", "vavezova: the response is empty\n"},
     {"no_command", {}, nullptr, 2, "", "vavezova: A subcommand is required (see vavezova --help)\n"},
     {"unknown_option", {"decode", "--zip"}, nullptr, 2, "", nullptr},
     {"post_without_url", {"post"}, nullptr, 2, "", nullptr},
     {"bad_timeout", {"call", "http://127.0.0.1:1/", "--timeout-ms", "soon"}, nullptr, 2, "", nullptr},
+    {"timeout_largest",
+     {"call", "http://127.0.0.1:1/", "--timeout-ms", "86400000",
+      "EXAMPLES/requests/getPlain-library-catalog.xml"},
+     nullptr,
+     1,
+     "",
+     "vavezova: nothing received from http://127.0.0.1:1/: the connection was refused: nothing listens on "
+     "127.0.0.1 port 1\n"},
     {"version", {"--version"}, nullptr, 0, "vavezova 0.1.0\n", ""},
     {"help", {"--help"}, nullptr, 0, "Decodes SOAP responses into object trees", ""},
+    // Why nothing was received, as far as the URL and a connection tell.
     {"nothing_received",
      {"call", "http://127.0.0.1:1/", "EXAMPLES/requests/getPlain-library-catalog.xml"},
      nullptr,
      1,
      "",
-     "vavezova: nothing received from http://127.0.0.1:1/\n"},
+     "vavezova: nothing received from http://127.0.0.1:1/: the connection was refused: nothing listens on "
+     "127.0.0.1 port 1\n"},
+    {"scheme_not_sent",
+     {"post", "nosuch://127.0.0.1:1/", "EXAMPLES/requests/getPlain-library-catalog.xml"},
+     nullptr,
+     1,
+     "",
+     "vavezova: nothing received from nosuch://127.0.0.1:1/: the URL's scheme is nosuch, and the library "
+     "sends "
+     "only http and https requests\n"},
+    // A file URL is not read, though libcurl could read it: the response in the file is
+    // neither printed nor decoded.
+    {"file_url_not_read_by_call",
+     {"call", "file://TEMPORARY/response.xml", "EXAMPLES/requests/getPlain-library-catalog.xml"},
+     nullptr,
+     1,
+     "",
+     kFileUrlNotSent},
+    {"file_url_not_read_by_post",
+     {"post", "file://TEMPORARY/response.xml", "EXAMPLES/requests/getPlain-library-catalog.xml"},
+     nullptr,
+     1,
+     "",
+     kFileUrlNotSent},
+    {"malformed_url",
+     {"call", "http://127.0.0.1:99999/", "EXAMPLES/requests/getPlain-library-catalog.xml"},
+     nullptr,
+     1,
+     "",
+     "vavezova: nothing received from http://127.0.0.1:99999/: the URL is malformed: Port number was not a "
+     "decimal number between 0 and 65535\n"},
 };
 
 void expectToolResult(const ToolCase& c, const CommandResult& result)
 {
     EXPECT_EQ(result.exitStatus, c.exitStatus) << result.err;
-    EXPECT_EQ(result.out.substr(0, std::string(c.outStart).size()), c.outStart) << result.out;
+    if (c.exitStatus == 0) {
+        EXPECT_EQ(result.out.substr(0, std::string(c.outStart).size()), c.outStart) << result.out;
+    } else {
+        EXPECT_EQ(result.out, c.outStart);
+    }
     if (c.err) {
-        EXPECT_EQ(result.err, c.err);
+        EXPECT_EQ(result.err, expanded(c.err));
     } else {
         // One line, naming the tool.
         EXPECT_EQ(result.err.rfind("vavezova: ", 0), 0u) << result.err;
@@ -119,16 +194,25 @@ void expectToolResult(const ToolCase& c, const CommandResult& result)
     }
 }
 
-class ToolOfflineTest : public ::testing::TestWithParam<ToolCase> {};
+class ToolOfflineTest : public ::testing::TestWithParam<ToolCase> {
+protected:
+    static void SetUpTestSuite()
+    {
+        gTemporaryFolder = makeTemporaryFolder("vavezova-offline-");
+        std::filesystem::copy_file(kExamples + "/responses/library-catalog.xml",
+                                   gTemporaryFolder + "/response.xml");
+    }
+    static void TearDownTestSuite() { std::filesystem::remove_all(gTemporaryFolder); }
+};
 
 TEST_P(ToolOfflineTest, Runs)
 {
     const ToolCase& c = GetParam();
     std::vector<std::string> arguments;
     for (const std::string& argument : c.arguments) {
-        arguments.push_back(withExamples(argument));
+        arguments.push_back(expanded(argument));
     }
-    const std::string input = c.input ? withExamples(c.input) : std::string();
+    const std::string input = c.input ? expanded(c.input) : std::string();
     expectToolResult(c, runCommand(kTool, arguments, c.input ? input.c_str() : nullptr));
 }
 
@@ -136,6 +220,24 @@ INSTANTIATE_TEST_SUITE_P(Cases, ToolOfflineTest, ::testing::ValuesIn(kOfflineCas
                          [](const ::testing::TestParamInfo<ToolCase>& info) {
                              return std::string(info.param.name);
                          });
+
+// A time-out is 1 to 86400000 ms; anything else is refused in one plain line (a time-out
+// of 10^13 ms once overflowed and ended the wait at once).
+TEST(ToolTimeoutOptionTest, RefusesWhatIsNotOneToTheLargest)
+{
+    for (const char* value : {"0", "-5", "abc", "soon", "1.5", "+300", "86400001", "10000000000000"}) {
+        for (const char* command : {"post", "call"}) {
+            const CommandResult result =
+                runCommand(kTool, {command, "http://127.0.0.1:1/", "--timeout-ms", value});
+            EXPECT_EQ(result.exitStatus, 2) << value;
+            EXPECT_EQ(result.out, "");
+            EXPECT_EQ(result.err,
+                      std::string("vavezova: --timeout-ms: a time-out is a whole number of milliseconds "
+                                  "from 1 to 86400000 (24 hours), not '")
+                          + value + "' (see vavezova --help)\n");
+        }
+    }
+}
 
 // Every kind of object, empty containers and escapes included, as JSON with its members
 // in the documented order.
@@ -176,7 +278,8 @@ TEST(ToolJsonTest, EveryKindInOrder)
 struct UndecodedCase {
     const char* name;
     const char* response;
-    const char* err;  // the tool's line, the last of standard error
+    const char* err;             // the tool's line, the last of standard error
+    const char* flag = nullptr;  // a flag to decode with
 };
 
 void PrintTo(const UndecodedCase& c, std::ostream* out) { *out << c.name; }
@@ -212,13 +315,35 @@ const UndecodedCase kUndecodedCases[] = {
      ENVELOPE(
          "<soapenv:Body><soapenv:Fault><faultcode>soapenv:Server</faultcode></soapenv:Fault></soapenv:Body>"),
      "vavezova: the service answered with a SOAP fault"},
+    {"fault_in_cdata",
+     ENVELOPE("<soapenv:Body><soapenv:Fault><faultstring><![CDATA[a <b>]]> &amp; c</faultstring>"
+              "</soapenv:Fault></soapenv:Body>"),
+     "vavezova: the service answered with a SOAP fault: a <b> & c"},
+    // Axis writes a character beyond U+FFFF as two surrogate references, which the library
+    // joins, and so does the explanation.
+    {"fault_with_surrogate_pair",
+     ENVELOPE("<soapenv:Body><soapenv:Fault><faultstring>smile &#xD83D;&#56832;</faultstring>"
+              "</soapenv:Fault></soapenv:Body>"),
+     "vavezova: the service answered with a SOAP fault: smile \xf0\x9f\x98\x80"},
+    {"plain_payload_with_surrogate_pair_as_compressed",
+     RESPONSE("<getPlainReturn>&lt;string&gt;&#xD83D;&#xDE00;&lt;/string&gt;</getPlainReturn>"),
+     "vavezova: the payload in getPlainReturn decoded to nothing; it decodes without --compressed",
+     "--compressed"},
     {"fault_not_well_formed",
      ENVELOPE("<soapenv:Body><soapenv:Fault><faultstring>cut\noff</soapenv:Fault></soapenv:Body>"),
      "vavezova: not a SOAP response: not well-formed XML: expected end of tag 'faultstring' (line 2, column "
      "6)"},
     // Each step of the way to the payload that the library did not find.
     {"document_type", "<!DOCTYPE e [<!ENTITY x \"y\">]><e>&x;</e>",
-     "vavezova: not a SOAP response: not well-formed XML: invalid document structure (line 1, column 10)"},
+     "vavezova: not a SOAP response: it has a document type declaration, which is not read"},
+    // The version that the parser reads but the library's DOM-shaped reading refuses: it
+    // once ended the tool with a segmentation fault.
+    {"xml_version_not_supported", "<?xml version=\"1.0&\"?><a/>",
+     "vavezova: not a SOAP response: the XML declaration names version \"1.0&\", which is not read (only 1.0 "
+     "and 1.1 are)",
+     "--json"},
+    {"carrier_with_cdata_only", RESPONSE("<getPlainReturn><![CDATA[<string>x</string>]]></getPlainReturn>"),
+     "vavezova: the carrying element getPlainReturn has no text"},
     {"other_body",
      "<SOAP-ENV:Envelope xmlns:SOAP-ENV=\"http://schemas.xmlsoap.org/soap/envelope/\"><SOAP-ENV:Body>"
      "<ns1:getPlainResponse><getPlainReturn>&lt;string&gt;x&lt;/string&gt;</getPlainReturn>"
@@ -252,7 +377,9 @@ TEST_P(ToolUndecodedTest, SaysWhyInOneLine)
     const std::string folder = makeTemporaryFolder("vavezova-undecoded-");
     const std::string file = folder + "/response.xml";
     std::ofstream(file, std::ios::binary) << c.response;
-    const CommandResult result = runCommand(kTool, {"decode", file});
+    std::vector<std::string> arguments = {"decode", file};
+    if (c.flag) arguments.insert(arguments.begin() + 1, c.flag);
+    const CommandResult result = runCommand(kTool, arguments);
     std::filesystem::remove_all(folder);
 
     EXPECT_EQ(result.exitStatus, 1);
@@ -391,8 +518,8 @@ TEST_F(ToolAxisTest, TimeoutInterruptsTheCall)
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(4500));
     EXPECT_EQ(result.exitStatus, 1);
     EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.err,
-              "vavezova: no response from " + url() + " within 300 ms; the request was interrupted\n");
+    EXPECT_EQ(result.err, "vavezova: no response from " + url()
+                              + ": gave up after 300 ms; the transfer was interrupted\n");
 }
 
 }  // namespace

@@ -25,7 +25,8 @@ public:
     bool available() const { return mPort != 0; }
 
     // "http://127.0.0.1:<port>/<tag>/" followed by reply, which chooses the answer:
-    // "echo", "status/CODE", "pieces/COUNT/DELAY_MS", "nobody" or "hold" (see the server).
+    // "echo", "status/CODE", "pieces/COUNT/DELAY_MS", "nobody", "cut", "close", "moved"
+    // or "hold" (see the server).
     std::string url(const std::string& reply = "echo") const;
 
     std::vector<RecordedRequest> requests() const;

@@ -13,7 +13,11 @@ serves HTTPS on an ephemeral port of 127.0.0.1 with it, and runs COMMAND with
                                        where every TLS handshake fails
 
 then stops the server and exits with COMMAND's status. Every request is answered 200 with
-its own body (Content-Type text/xml), over HTTP/1.0. The certificate names 127.0.0.1 as an
+its own body (Content-Type text/xml), over HTTP/1.0, and then the connection is closed
+without a TLS close_notify; the path chooses the Content-Length:
+    /close  none: the body ends with the connection
+    /cut    twice the body's length: the connection closes half-way through
+    other   the body's length The certificate names 127.0.0.1 as an
 IP address and as a DNS name: libcurl's Schannel back end matches DNS names only.
 --windows-paths gives the files as wine sees them (the Z: drive that every prefix maps to /),
 for a COMMAND that runs under wine. Nothing is added to any trust store.
@@ -46,7 +50,8 @@ class EchoHandler(http.server.BaseHTTPRequestHandler):
         body = self.rfile.read(length) if length > 0 else b""
         self.send_response(200)
         self.send_header("Content-Type", "text/xml")
-        self.send_header("Content-Length", str(len(body)))
+        if self.path != "/close":
+            self.send_header("Content-Length", str(len(body) * (2 if self.path == "/cut" else 1)))
         self.end_headers()
         self.wfile.write(body)
 

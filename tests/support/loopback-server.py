@@ -13,6 +13,10 @@ after the tag chooses the reply; each echoes the request body unless it says oth
   /TAG/status/CODE            status CODE
   /TAG/pieces/COUNT/DELAY_MS  200 with the body in COUNT pieces, each after DELAY_MS
   /TAG/nobody                 200 without a body
+  /TAG/cut                    200 whose Content-Length is twice the body: the connection
+                              closes after the body, half-way through what was announced
+  /TAG/close                  200 without a Content-Length: the body ends with the connection
+  /TAG/moved                  302 to the URL that the request body names
   /TAG/hold                   nothing, until the client hangs up
 The server ends by itself after 30 minutes.
 """
@@ -74,6 +78,12 @@ class Handler(socketserver.BaseRequestHandler):
                 self.hold(tag)
             elif mode == "nobody":
                 self.send(200, [b""])
+            elif mode == "cut":
+                self.send(200, [body], length=2 * len(body))
+            elif mode == "close":
+                self.send(200, [body], length=-1)
+            elif mode == "moved":
+                self.send(302, [body], extra=b"Location: %s\r\n" % body)
             elif mode == "status":
                 self.send(int(args[0]), [body])
             elif mode == "pieces":
@@ -85,10 +95,13 @@ class Handler(socketserver.BaseRequestHandler):
         except (BrokenPipeError, ConnectionResetError):
             pass
 
-    def send(self, status, pieces, delay=0.0, length=None):
+    # length: the Content-Length to announce (by default the pieces' total); -1 announces none.
+    # extra: more header lines.
+    def send(self, status, pieces, delay=0.0, length=None, extra=b""):
         length = sum(len(p) for p in pieces) if length is None else length
-        self.request.sendall(b"HTTP/1.0 %d Status\r\nContent-Type: text/xml\r\nContent-Length: %d\r\n\r\n"
-                             % (status, length))
+        announced = b"Content-Length: %d\r\n" % length if length >= 0 else b""
+        self.request.sendall(b"HTTP/1.0 %d Status\r\nContent-Type: text/xml\r\n%s%s\r\n"
+                             % (status, announced, extra))
         for piece in pieces:
             if delay:
                 time.sleep(delay)

@@ -5,7 +5,12 @@
 // certificate; under wine, Schannel checks no server certificate at all and the body
 // arrives (Windows' own Schannel refuses it, which wine cannot show). A server that speaks
 // no TLS fails the handshake on either.
+//
+// The server closes every connection without a TLS close_notify. A body that only the
+// connection's end delimits is complete all the same (OpenSSL's libcurl reports success,
+// Schannel's a receive error); one cut short of its Content-Length is not.
 #include "support/RecordingListener.h"
+#include "transport/QVCurlTransport.h"
 
 #include <vavezova/QVHttpRequestManager.h>
 
@@ -51,4 +56,30 @@ TEST(HttpsRequest, AFailedHandshakeDeliversNull)
     const test_support::Delivery delivery = deliverOne("VAVEZOVA_TEST_HTTPS_NO_TLS_URL");
     EXPECT_EQ(delivery.id, 5);
     EXPECT_TRUE(delivery.null);
+}
+
+TEST(HttpsTransfer, ABodyEndedByTheConnectionIsCompleteAndOneCutShortIsNot)
+{
+    const char* url = std::getenv("VAVEZOVA_TEST_HTTPS_URL");
+    const char* caFile = std::getenv("VAVEZOVA_TEST_HTTPS_CA_FILE");
+    ASSERT_TRUE(url && caFile) << "not run beside the HTTPS echo server";
+    const std::string body(5000, 's');
+    struct Case {
+        const char* path;
+        bool complete;
+    } cases[] = {
+        {"/soap", true},   // Content-Length
+        {"/close", true},  // none: the connection's end ends the body
+        {"/cut", false},   // twice the body's length
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        QVCurlTransport transport((std::string(url) + c.path).c_str());
+        transport.trustOnlyForTesting(caFile);
+        char* response = nullptr;
+        const int code = transport.perform(body.c_str(), &response);
+        EXPECT_EQ(code == 0, c.complete) << "result " << code;
+        EXPECT_EQ(response ? std::string(response) : std::string(), body);
+        std::free(response);
+    }
 }

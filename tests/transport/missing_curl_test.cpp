@@ -1,4 +1,5 @@
-// A libcurl that cannot be loaded, or lacks curl_easy_setopt or curl_slist_append. The
+// A libcurl that cannot be loaded, lacks curl_easy_setopt or curl_slist_append, or knows
+// the scheme limit only as a bitmask or not at all. The
 // transport's test seam points it at a missing file or at a stand-in built by the tests;
 // every case runs in a process of its own, which the seam's process-wide state needs.
 #include "platform/platform.h"
@@ -56,6 +57,7 @@ TEST_F(MissingCurlTest, NoLibraryDeliversNullWithoutATransfer)
 {
     curl_library::useFileNameForTesting("libvavezova-absent-curl.so.4");
     EXPECT_EQ(curl_library::load(), nullptr);
+    EXPECT_EQ(curl_library::functions().easyInit, nullptr);
     QVCurlTransport transport(server.url().c_str());
     char* response = nullptr;
     EXPECT_EQ(transport.perform("<q/>", &response), 0);
@@ -129,7 +131,34 @@ TEST_F(MissingCurlTest, WithoutSlistAppendTheHeaderOptionIsNull)
     EXPECT_EQ(reinterpret_cast<long>(value(CURLOPT_HTTP_VERSION)), static_cast<long>(CURL_HTTP_VERSION_1_0));
     EXPECT_EQ(reinterpret_cast<long>(value(CURLOPT_NOPROGRESS)), 0L);
     EXPECT_EQ(reinterpret_cast<long>(value(CURLOPT_NOSIGNAL)), 1L);
+    EXPECT_STREQ(static_cast<const char*>(value(CURLOPT_PROTOCOLS_STR)), "http,https");
+    EXPECT_STREQ(static_cast<const char*>(value(CURLOPT_REDIR_PROTOCOLS_STR)), "http,https");
     EXPECT_EQ(stub<int (*)()>(STUB_CURL_NO_SLIST, "stub_perform_calls")(), 1);
+}
+
+// The bitmask options CURLOPT_PROTOCOLS (181) and CURLOPT_REDIR_PROTOCOLS (182), by
+// number: their names are marked deprecated.
+TEST_F(MissingCurlTest, TheSchemeLimitFallsBackToTheBitmaskAndWithoutAnyNothingIsSent)
+{
+    const long kHttpAndHttps = CURLPROTO_HTTP | CURLPROTO_HTTPS;
+    struct Case {
+        const char* name;
+        const char* fileName;
+        long bits;  // the bitmask limit set, 0 for none
+        int performCalls;
+    } cases[] = {
+        {"bitmask only", STUB_CURL_NO_SCHEME_TEXT, kHttpAndHttps, 1},
+        {"no limit", STUB_CURL_NO_SCHEME_LIMIT, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const test_support::Delivery delivery = deliverOne(c.fileName);
+        EXPECT_EQ(delivery.null, c.performCalls == 0);
+        auto value = stub<void* (*)(int)>(c.fileName, "stub_option_value");
+        EXPECT_EQ(reinterpret_cast<long>(value(CURLOPTTYPE_LONG + 181)), c.bits);
+        EXPECT_EQ(reinterpret_cast<long>(value(CURLOPTTYPE_LONG + 182)), c.bits);
+        EXPECT_EQ(stub<int (*)()>(c.fileName, "stub_perform_calls")(), c.performCalls);
+    }
 }
 
 TEST_F(MissingCurlTest, EverySetUrlAppliesTheCommonOptionsAgain)

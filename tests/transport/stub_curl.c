@@ -1,6 +1,10 @@
 /* A stand-in libcurl for the tests of a partial libcurl: the easy functions that the
  * transport uses, minus the one that STUB_WITHOUT names, each recording how it was called.
- * perform "receives" a fixed body through the write callback when one was set. */
+ * perform "receives" a fixed body through the write callback when one was set.
+ * STUB_WITHOUT: 1 curl_easy_setopt, 2 curl_slist_append, 3 the scheme limit as text
+ * (CURLOPT_PROTOCOLS_STR and CURLOPT_REDIR_PROTOCOLS_STR, as before libcurl 7.85), 4 any
+ * scheme limit (those and the bitmask CURLOPT_PROTOCOLS and CURLOPT_REDIR_PROTOCOLS):
+ * setopt then answers CURLE_UNKNOWN_OPTION. */
 #include <stdarg.h>
 #include <stdlib.h>
 #include <string.h>
@@ -11,7 +15,7 @@
 #  define EXPORT __attribute__((visibility("default")))
 #endif
 
-enum { kOptions = 30000 };
+enum { kOptions = 30000, kUnknownOption = 48 };
 typedef size_t (*WriteFunction)(char*, size_t, size_t, void*);
 
 static int gHandle;
@@ -28,7 +32,9 @@ EXPORT int curl_easy_setopt(void* handle, int option, ...)
 {
     va_list args;
     (void)handle;
-    if (option < 0 || option >= kOptions) return 48;
+    if (option < 0 || option >= kOptions) return kUnknownOption;
+    if (STUB_WITHOUT >= 3 && (option == 10318 || option == 10319)) return kUnknownOption;
+    if (STUB_WITHOUT == 4 && (option == 181 || option == 182)) return kUnknownOption;
     va_start(args, option);
     if (option < 10000)
         gOptionValues[option] = (void*)(size_t)va_arg(args, long);

@@ -7,7 +7,7 @@ class QVResponseListener;
 // An asynchronous SOAP client for one service address and one listener.
 //
 // Every sendRequest posts a copy of its text (HTTP/1.0 POST, header "SOAPAction: \"\"",
-// no time-out) on a worker thread of its own and hands the response to the listener's
+// no time-out, http or https only, also for a redirect) on a worker thread of its own and hands the response to the listener's
 // onResponse on that thread; calls for different requests may overlap. Every request that
 // is not interrupted gets exactly one onResponse, whatever the transfer's outcome.
 //
@@ -22,7 +22,8 @@ class QVResponseListener;
 // for each other forever: don't.
 class VAVEZOVA_API QVHttpRequestManager {
 public:
-    // A manager for address (a URL handed to libcurl unchanged).
+    // A manager for address (a URL handed to libcurl unchanged; another scheme than http
+    // or https gets onResponse(id, null) without any access).
     QVHttpRequestManager(const char* address, QVResponseListener* listener);
     // A manager for host, then ":" port when port is given, then path when given; nothing
     // else is added (the scheme belongs in host).

@@ -10,8 +10,11 @@
 class VAVEZOVA_API QVResponseListener {
 public:
     // Called once for every request that was not interrupted. response is the
-    // NUL-terminated response body (also of an HTTP error status), or null when nothing
-    // was received (no connection, no libcurl, an empty body). It is lent for the duration
+    // NUL-terminated body of a completed transfer (also of an HTTP error status), or null
+    // when none completed (no connection, no libcurl, a URL scheme other than http or
+    // https, a transfer cut short or failed part-way) or the body was empty. A body that
+    // ends where the server closes the connection (no Content-Length) is complete, over
+    // TLS also without a TLS close_notify. It is lent for the duration
     // of the call only: the library frees it when onResponse returns, so copy what you
     // want to keep and never free it.
     virtual void onResponse(int requestId, char* response) = 0;

@@ -32,15 +32,25 @@ namespace {
 std::atomic<std::size_t> gInUse{0};
 std::atomic<std::size_t> gPeak{0};
 std::atomic<std::uint64_t> gCount{0};
+std::atomic<std::size_t> gLargest{0};
 std::atomic<std::uint64_t> gFailAt{0};  // the count that fails; 0: none
 std::atomic<bool> gFailed{false};
 
 enum class Counting { Exempt, Counted, Failed };
 
-// Counts one allocation unless the thread is exempt; Failed when it is the one chosen.
-Counting countAllocation()
+void raiseLargest(std::size_t size)
+{
+    std::size_t largest = gLargest.load();
+    while (size > largest && !gLargest.compare_exchange_weak(largest, size)) {
+    }
+}
+
+// Counts one allocation of `size` bytes unless the thread is exempt; Failed when it is
+// the one chosen.
+Counting countAllocation(std::size_t size)
 {
     if (test_support::AllocationExemption::active()) return Counting::Exempt;
+    raiseLargest(size);
     const std::uint64_t number = gCount.fetch_add(1, std::memory_order_relaxed) + 1;
     std::uint64_t failAt = gFailAt.load(std::memory_order_relaxed);
     if (failAt == 0 || number != failAt || !gFailAt.compare_exchange_strong(failAt, 0))
@@ -78,7 +88,7 @@ static_assert(sizeof(BlockHeader) <= kHeader, "the header fits in front of the b
 
 void* allocate(std::size_t size)
 {
-    const Counting counting = countAllocation();
+    const Counting counting = countAllocation(size);
     if (counting == Counting::Failed) return nullptr;
     auto* block = static_cast<unsigned char*>(rawAllocate(size + kHeader));
     if (!block) return nullptr;
@@ -117,6 +127,8 @@ std::size_t heapInUse() { return gInUse.load(); }
 void resetHeapPeak() { gPeak.store(gInUse.load()); }
 std::size_t heapPeak() { return gPeak.load(); }
 std::uint64_t allocationCount() { return gCount.load(); }
+std::size_t largestBlock() { return gLargest.load(); }
+void resetLargestBlock() { gLargest.store(0); }
 
 void failNthAllocation(std::uint64_t n)
 {
@@ -146,7 +158,7 @@ extern "C" {
 
 void* malloc(std::size_t size)
 {
-    if (countAllocation() == Counting::Failed) {
+    if (countAllocation(size) == Counting::Failed) {
         errno = ENOMEM;
         return nullptr;
     }
@@ -155,7 +167,9 @@ void* malloc(std::size_t size)
 
 void* calloc(std::size_t count, std::size_t size)
 {
-    if (countAllocation() == Counting::Failed) {
+    // A product that wraps asks for more than anyone could have.
+    const std::size_t bytes = size != 0 && count > SIZE_MAX / size ? SIZE_MAX : count * size;
+    if (countAllocation(bytes) == Counting::Failed) {
         errno = ENOMEM;
         return nullptr;
     }
@@ -164,7 +178,7 @@ void* calloc(std::size_t count, std::size_t size)
 
 void* realloc(void* pointer, std::size_t size)
 {
-    if (size != 0 && countAllocation() == Counting::Failed) {
+    if (size != 0 && countAllocation(size) == Counting::Failed) {
         errno = ENOMEM;
         return nullptr;
     }

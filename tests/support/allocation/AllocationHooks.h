@@ -24,6 +24,11 @@ void resetHeapPeak();
 // The highest heapInUse since the last reset.
 std::size_t heapPeak();
 
+// The largest block asked for by a counted allocation since the last reset: operator new,
+// and the malloc family (a realloc's new size) where it is hooked.
+std::size_t largestBlock();
+void resetLargestBlock();
+
 // Allocations counted so far: operator new, and the malloc family where it is hooked.
 std::uint64_t allocationCount();
 
