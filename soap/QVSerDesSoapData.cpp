@@ -2,7 +2,7 @@
 #include <vavezova/QVSerDesSoapData.h>
 
 #include "platform/platform.h"
-#include "soap/EventDecoding.h"
+#include "soap/events/EventDecoding.h"
 
 QVSerDesSoapData& QVSerDesSoapData::operator=(const QVSerDesSoapData&) { return *this; }
 

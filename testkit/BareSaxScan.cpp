@@ -1,6 +1,6 @@
 #include "testkit/BareSaxScan.h"
 
-#include "soap/XmlParserSettings.h"
+#include "soap/xerces/XmlParserSettings.h"
 
 #include <xercesc/framework/MemBufInputSource.hpp>
 #include <xercesc/sax2/DefaultHandler.hpp>

@@ -1,6 +1,6 @@
 #include "testkit/DecodeOutcome.h"
 
-#include "soap/DomReference.h"
+#include "soap/dom/DomReference.h"
 #include "testkit/StderrCapture.h"
 
 #include <qkhost/ObjectText.h>

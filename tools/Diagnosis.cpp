@@ -1,10 +1,10 @@
 #include "Diagnosis.h"
 
-#include "soap/DomShapedEvents.h"
-#include "soap/EnvelopeVocabulary.h"
-#include "soap/QVXmlErrorReporter.h"
-#include "soap/Utf8Text.h"
-#include "soap/XmlEventParser.h"
+#include "soap/events/DomShapedEvents.h"
+#include "soap/events/XmlEventParser.h"
+#include "soap/rules/EnvelopeVocabulary.h"
+#include "soap/xerces/QVXmlErrorReporter.h"
+#include "soap/xerces/Utf8Text.h"
 
 #include <xercesc/dom/DOMException.hpp>
 #include <xercesc/framework/XMLAttr.hpp>

@@ -3,8 +3,12 @@
 //
 //   decode_bench            the figures below (a Release build gives the ones that count)
 //   decode_bench --only C   one case of them, C being table-payload, list-payload,
-//                           table-response, list-response, attributes or small (for a
-//                           profiler's run)
+//                           table-response, list-response, attributes, small or
+//                           hostile (for a profiler's run)
+//   decode_bench --once C P one call of large case C (table-payload, list-payload,
+//                           table-response or list-response) on P (public, dom or bare),
+//                           nothing timed: for callgrind's instruction counts, with
+//                           --collect-atstart=no --toggle-collect='*decodeOnce*'
 //   decode_bench --large    a 200 MB table payload (1,000,000 rows), to be run in an
 //                           address space of 2 GiB, as a 32-bit host has:
 //                           bash -c 'ulimit -v 2097152; build/bench/decode/decode_bench --large'
@@ -13,21 +17,30 @@
 //    each, bare (deserializeData) and inside a response (deserializeSoapData): for the
 //    DOM path, the public entry and the bare scan (for a response, of the response and
 //    then of the payload it carries), MB/s, the ratios, the peak heap growth during the
-//    call and the heap that the returned tree holds.
+//    call and the heap that the returned tree holds; for the list, also the time of
+//    making its host objects alone, which no decoder can save.
 // 2. Elements with 40,000 to 640,000 attributes (in a string, in a tree whose attributes
 //    become a map, on a response's carrying element): time per size, and per attribute,
 //    linear or quadratic, on each path. A path is skipped at a size where its last time,
 //    grown quadratically, would pass kBudgetSeconds; the output says so.
-// 3. A 2 KB response decoded 10,000 times on each path, with and without the host keeping
-//    Xerces-C initialised.
-// 4. With --large: the 200 MB payload on the public entry, then on the DOM path, each
+// 3. Responses of about 1.25 and 2 KB decoded 10,000 times on each path, with and without
+//    the host holding the library's XML platform up (QVXmlPlatform).
+// 4. Hostile nesting and names: a 16 MB response and a 32 MB payload of nested elements,
+//    on each path (time, peak heap growth), and a payload of 16.5 MB of distinct element
+//    names, whose cost the scanner's element declarations set (peak heap per input byte;
+//    the public entry only).
+// 5. With --large: the 200 MB payload on the public entry, then on the DOM path, each
 //    reported as decoded (time, peak heap) or as failed.
+#include <vavezova/QVXmlPlatform.h>
+
 #include "support/allocation/AllocationHooks.h"
 #include "testkit/BareSaxScan.h"
 #include "testkit/DecodeOutcome.h"
 #include "testkit/PayloadShapes.h"
 
+#include <qkhost/QKListOb.h>
 #include <qkhost/QKObject.h>
+#include <qkhost/QKString.h>
 
 #include <xercesc/util/PlatformUtils.hpp>
 
@@ -99,11 +112,23 @@ void printRow(const char* what, size_t textBytes, const Measure& m)
 // call after an untimed one of its own kind; the best time and the highest peak of each.
 // For a response, the bare scan covers the response and then the payload it carries, the
 // two scans that any decoder has to make.
+// For a decoded list of strings: a new list of new strings of the same texts, made as the
+// decoder makes them, without any parse (the host objects' own share of a decode).
+QKObject* copyStringList(const QKList& list)
+{
+    auto copy = std::make_unique<QKListOb>();
+    for (int i = 0; i < list.getSize(); ++i) {
+        const auto* text = dynamic_cast<const QKString*>(list.get(i));
+        copy->add(text ? new QKString(text->getChar()) : nullptr);
+    }
+    return copy.release();
+}
+
 void benchLarge(const char* name, const std::string& payload, DecodeRoute route)
 {
     const std::string response = route == DecodeRoute::Envelope ? soapEnvelope(payload) : std::string();
     const std::string& text = route == DecodeRoute::Envelope ? response : payload;
-    Measure dom, ours, bare;
+    Measure dom, ours, bare, objects;
     for (int i = 0; i < 3; ++i) {
         runAfterItsKind(decoding(DecodePath::DomReference, route, text), dom);
         runAfterItsKind(decoding(DecodePath::Public, route, text), ours);
@@ -115,6 +140,11 @@ void benchLarge(const char* name, const std::string& payload, DecodeRoute route)
             },
             bare);
     }
+    // Afterwards, so that the decoded tree kept for it weighs on none of the calls above.
+    std::unique_ptr<QKObject> decoded(decodeOn(DecodePath::Public, route, text.c_str(), false));
+    const auto* list = dynamic_cast<const QKList*>(decoded.get());
+    for (int i = 0; list && i < 3; ++i) runAfterItsKind([list] { return copyStringList(*list); }, objects);
+    decoded.reset();
     std::printf("%s %s (%.1f MB)\n", name, route == DecodeRoute::Envelope ? "in a response" : "payload",
                 mb(text.size()));
     printRow("DOM path", text.size(), dom);
@@ -124,6 +154,12 @@ void benchLarge(const char* name, const std::string& payload, DecodeRoute route)
                 "peak heap growth %.1f times the DOM path's\n",
                 dom.seconds / ours.seconds, ours.seconds / bare.seconds,
                 static_cast<double>(ours.peakGrowth) / static_cast<double>(dom.peakGrowth));
+    if (objects.seconds < 1e30) {
+        std::printf(
+            "  the list's host objects alone (the same strings made anew, no parse): %.3f s, %.2f times "
+            "the bare scan's time; bare scan and host objects together %.2f times\n",
+            objects.seconds, objects.seconds / bare.seconds, (objects.seconds + bare.seconds) / bare.seconds);
+    }
 }
 
 double timeOnce(DecodePath path, DecodeRoute route, const std::string& text)
@@ -176,31 +212,104 @@ void benchAttributes()
     }
 }
 
-void benchSmall()
+// A response of at least size bytes whose payload is a small map.
+std::string smallResponse(size_t size)
 {
     std::string payload, response;
-    for (int i = 0; response.size() < 2048; ++i) {
+    for (int i = 0; response.size() < size; ++i) {
         payload += "<name>key " + std::to_string(i) + "</name><value>value " + std::to_string(i) + "</value>";
         response = soapEnvelope("<map>" + payload + "</map>");
     }
+    return response;
+}
+
+void benchSmall()
+{
     constexpr int kCalls = 10000;
-    auto msPerCall = [&](DecodePath path) {
-        const auto start = std::chrono::steady_clock::now();
-        for (int i = 0; i < kCalls; ++i)
-            delete decodeOn(path, DecodeRoute::Envelope, response.c_str(), false);
-        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-        return took.count() * 1e3 / kCalls;
-    };
-    std::printf("\n%zu-byte response x %d, ms per call\n", response.size(), kCalls);
-    for (DecodePath path : {DecodePath::DomReference, DecodePath::Public}) {
-        const double alone = msPerCall(path);
-        XMLPlatformUtils::Initialize();
-        const double kept = msPerCall(path);
-        XMLPlatformUtils::Terminate();
-        std::printf("  %-9s %.3f when each call brings Xerces-C up and down, %.3f when the host keeps it "
-                    "initialised\n",
-                    path == DecodePath::Public ? "public" : "DOM path", alone, kept);
+    for (size_t size : {1280, 2048}) {
+        const std::string response = smallResponse(size);
+        auto msPerCall = [&](DecodePath path) {
+            const auto start = std::chrono::steady_clock::now();
+            for (int i = 0; i < kCalls; ++i)
+                delete decodeOn(path, DecodeRoute::Envelope, response.c_str(), false);
+            const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+            return took.count() * 1e3 / kCalls;
+        };
+        std::printf("\n%zu-byte response x %d, ms per call\n", response.size(), kCalls);
+        for (DecodePath path : {DecodePath::DomReference, DecodePath::Public}) {
+            const double alone = msPerCall(path);
+            double held = 0;
+            {
+                QVXmlPlatform hold;
+                held = msPerCall(path);
+            }
+            std::printf("  %-9s %.3f when each call brings the XML platform up and down, %.3f while the host "
+                        "holds it up (QVXmlPlatform)\n",
+                        path == DecodePath::Public ? "public" : "DOM path", alone, held);
+        }
     }
+}
+
+std::string repeated(const std::string& piece, size_t times)
+{
+    std::string text;
+    text.reserve(piece.size() * times);
+    for (size_t i = 0; i < times; ++i) text += piece;
+    return text;
+}
+
+// Elements nested in one another, opened and closed, to about size bytes.
+std::string nestedElements(const std::string& name, size_t size)
+{
+    const size_t levels = size / (2 * name.size() + 5);
+    return repeated("<" + name + ">", levels) + repeated("</" + name + ">", levels);
+}
+
+// One call on each path (the DOM path left out with publicOnly); a failure (out of memory)
+// is reported, not fatal.
+void benchHostile(const char* name, const std::string& text, DecodeRoute route, bool publicOnly = false)
+{
+    std::printf("%s (%.1f MB)\n", name, mb(text.size()));
+    for (DecodePath path : {DecodePath::Public, DecodePath::DomReference}) {
+        if (publicOnly && path == DecodePath::DomReference) {
+            std::printf("  DOM path     left out: minutes for the million siblings of one element\n");
+            continue;
+        }
+        Measure m;
+        try {
+            runOnce(decoding(path, route, text), m);
+            printRow(path == DecodePath::Public ? "public" : "DOM path", text.size(), m);
+        } catch (...) {
+            std::printf("  %-12s failed (peak heap %.1f MB)\n",
+                        path == DecodePath::Public ? "public" : "DOM path", mb(heapPeak()));
+        }
+    }
+}
+
+// A response whose body holds body as markup, beside the carrying element.
+std::string responseWithBody(const std::string& body)
+{
+    std::string response = soapEnvelope("<string/>");
+    const std::string open = "<soapenv:Body>";
+    return response.insert(response.find(open) + open.size(), body);
+}
+
+// A list of empty elements, each of a name of its own, to about size bytes.
+std::string distinctNames(size_t size)
+{
+    std::string text = "<list>";
+    text.reserve(size + 16);
+    for (int i = 0; text.size() < size; ++i) text += "<e" + std::to_string(10000000 + i) + "/>";
+    return text + "</list>";
+}
+
+void benchHostileShapes()
+{
+    std::printf("\nHostile nesting and names: one call each\n");
+    benchHostile("nested junk in a response", responseWithBody(nestedElements("a", 16000000)),
+                 DecodeRoute::Envelope);
+    benchHostile("nested lists in a payload", nestedElements("list", 32000000), DecodeRoute::Payload);
+    benchHostile("distinct element names in a payload", distinctNames(16500000), DecodeRoute::Payload, true);
 }
 
 // Each path on its own, the other's tree gone; a failure (the DOM path runs out of
@@ -236,6 +345,45 @@ void benchHuge()
     }
 }
 
+// The text of a large case and its route; false for an unknown name.
+bool largeCase(const std::string& name, std::string& payload, DecodeRoute& route)
+{
+    const size_t dash = name.find('-');
+    if (dash == std::string::npos) return false;
+    const std::string shape = name.substr(0, dash), where = name.substr(dash + 1);
+    if ((shape != "table" && shape != "list") || (where != "payload" && where != "response")) return false;
+    payload = shape == "table" ? tablePayload(100000, 5) : listPayload(200000);
+    route = where == "response" ? DecodeRoute::Envelope : DecodeRoute::Payload;
+    return true;
+}
+
+// One call of path over text (for a response, the bare scan also scans payload); the
+// object it returns is deleted by the caller, outside the count, as outside the clock.
+__attribute__((noinline)) QKObject* decodeOnce(const std::string& path, const std::string& text,
+                                               const std::string& payload, DecodeRoute route)
+{
+    if (path == "bare") {
+        bareSaxScan(text);
+        if (route == DecodeRoute::Envelope) bareSaxScan(payload);
+        return nullptr;
+    }
+    return decodeOn(path == "dom" ? DecodePath::DomReference : DecodePath::Public, route, text.c_str(),
+                    false);
+}
+
+int runOnceOf(const std::string& name, const std::string& path)
+{
+    std::string payload;
+    DecodeRoute route = DecodeRoute::Payload;
+    if (!largeCase(name, payload, route) || (path != "public" && path != "dom" && path != "bare")) {
+        std::fprintf(stderr, "decode_bench: --once takes a large case and public, dom or bare\n");
+        return 2;
+    }
+    const std::string text = route == DecodeRoute::Envelope ? soapEnvelope(payload) : payload;
+    delete decodeOnce(path, text, payload, route);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -246,9 +394,10 @@ int main(int argc, char** argv)
         benchHuge();
         return 0;
     }
+    if (argc == 4 && std::strcmp(argv[1], "--once") == 0) return runOnceOf(argv[2], argv[3]);
     const char* only = argc == 3 && std::strcmp(argv[1], "--only") == 0 ? argv[2] : nullptr;
     if (argc > 1 && !only) {
-        std::fprintf(stderr, "usage: decode_bench [--large | --only case]\n");
+        std::fprintf(stderr, "usage: decode_bench [--large | --only case | --once case path]\n");
         return 2;
     }
     const auto wanted = [only](const char* name) { return !only || std::strcmp(only, name) == 0; };
@@ -266,6 +415,10 @@ int main(int argc, char** argv)
     }
     if (wanted("attributes")) {
         benchAttributes();
+        ran = true;
+    }
+    if (wanted("hostile")) {
+        benchHostileShapes();
         ran = true;
     }
     if (wanted("small")) {

@@ -1,6 +1,7 @@
 #include <qkhost/QVTableEx.h>
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -12,6 +13,16 @@ unsigned long countHolding(unsigned long number)
     return number == std::numeric_limits<unsigned long>::max() ? number : number + 1;
 }
 
+// Orders a cell before a key, for the searches of the ordered cells.
+template <class Cell, class Key>
+bool cellBefore(const Cell& cell, const Key& key)
+{
+    return cell.key < key;
+}
+
+// Blocks of texts grow from 256 bytes to this, so that a small table takes little.
+constexpr size_t kLargestBlock = 64 * 1024;
+
 }  // namespace
 
 void QVTableEx::setHeaderRows(unsigned long count) { mHeaderRows = count; }
@@ -19,30 +30,81 @@ void QVTableEx::setHeaderCols(unsigned long count) { mHeaderCols = count; }
 unsigned long QVTableEx::getHeaderRows() const { return mHeaderRows; }
 unsigned long QVTableEx::getHeaderCols() const { return mHeaderCols; }
 
+char* QVTableEx::addBlock(size_t size)
+{
+    // Made before the list grows, so that a failure there frees it.
+    std::unique_ptr<char[]> block(new char[size]);
+    mBlocks.push_back(std::move(block));
+    return mBlocks.back().get();
+}
+
+const char* QVTableEx::copyText(const char* text)
+{
+    if (!text || !*text) return "";
+    const size_t size = std::strlen(text) + 1;
+    char* copy = nullptr;
+    if (size > kLargestBlock / 4) {
+        // A long text takes a block of its own; the small-text block stays in use.
+        copy = addBlock(size);
+    } else {
+        if (mFreeSize < size) {
+            mFree = addBlock(mNextBlockSize);
+            mFreeSize = mNextBlockSize;
+            mNextBlockSize = std::min(2 * mNextBlockSize, kLargestBlock);
+        }
+        copy = mFree;
+        mFree += size;
+        mFreeSize -= size;
+    }
+    std::memcpy(copy, text, size);
+    return copy;
+}
+
+const QVTableEx::Cell* QVTableEx::orderedCell(const Key& key) const
+{
+    const auto found = std::lower_bound(mOrdered.begin(), mOrdered.end(), key, cellBefore<Cell, Key>);
+    return found != mOrdered.end() && found->key == key ? &*found : nullptr;
+}
+
+QVTableEx::Cell* QVTableEx::orderedCell(const Key& key)
+{
+    return const_cast<Cell*>(static_cast<const QVTableEx&>(*this).orderedCell(key));
+}
+
 void QVTableEx::storeValueRowCol(unsigned long row, unsigned long col, const char* text)
 {
-    const std::pair<unsigned long, unsigned long> key{row, col};
-    // Cells mostly come in order; appending after the last one then costs no search.
-    if (mCells.empty() || mCells.rbegin()->first < key)
-        mCells.emplace_hint(mCells.end(), key, text ? text : "");
-    else
-        mCells[key] = text ? text : "";
+    const Key key{row, col};
+    const char* copy = copyText(text);
+    if (mOrdered.empty() || mOrdered.back().key < key) {
+        // A count that dropped ordered cells may have left an out-of-order one past the last.
+        if (!mOutOfOrder.empty()) mOutOfOrder.erase(key);
+        mOrdered.push_back({key, copy});
+    } else if (Cell* cell = orderedCell(key)) {
+        cell->text = copy;
+    } else {
+        mOutOfOrder[key] = copy;
+    }
     mRowCount = std::max(mRowCount, countHolding(row));
     mColCount = std::max(mColCount, countHolding(col));
 }
 
 const char* QVTableEx::getValueRowCol(unsigned long row, unsigned long col) const
 {
-    const auto found = mCells.find({row, col});
-    return found == mCells.end() ? nullptr : found->second.c_str();
+    const Key key{row, col};
+    if (const Cell* cell = orderedCell(key)) return cell->text;
+    const auto found = mOutOfOrder.find(key);
+    return found == mOutOfOrder.end() ? nullptr : found->second;
 }
 
 unsigned long QVTableEx::getColCount() const { return mColCount; }
 
 void QVTableEx::storeColCount(unsigned long count)
 {
-    for (auto cell = mCells.begin(); cell != mCells.end();)
-        cell = cell->first.second >= count ? mCells.erase(cell) : std::next(cell);
+    mOrdered.erase(std::remove_if(mOrdered.begin(), mOrdered.end(),
+                                  [count](const Cell& cell) { return cell.key.second >= count; }),
+                   mOrdered.end());
+    for (auto cell = mOutOfOrder.begin(); cell != mOutOfOrder.end();)
+        cell = cell->first.second >= count ? mOutOfOrder.erase(cell) : std::next(cell);
     mColCount = count;
 }
 
@@ -50,12 +112,26 @@ unsigned long QVTableEx::getRowCount() const { return mRowCount; }
 
 void QVTableEx::storeRowCount(unsigned long count)
 {
-    mCells.erase(mCells.lower_bound({count, 0}), mCells.end());
+    const Key first{count, 0};
+    mOrdered.erase(std::lower_bound(mOrdered.begin(), mOrdered.end(), first, cellBefore<Cell, Key>),
+                   mOrdered.end());
+    mOutOfOrder.erase(mOutOfOrder.lower_bound(first), mOutOfOrder.end());
     mRowCount = count;
 }
 
 void QVTableEx::visitCells(
     const std::function<void(unsigned long row, unsigned long col, const char* text)>& visit) const
 {
-    for (const auto& cell : mCells) visit(cell.first.first, cell.first.second, cell.second.c_str());
+    // The two in one order of keys.
+    auto ordered = mOrdered.begin();
+    auto other = mOutOfOrder.begin();
+    while (ordered != mOrdered.end() || other != mOutOfOrder.end()) {
+        if (other == mOutOfOrder.end() || (ordered != mOrdered.end() && ordered->key < other->first)) {
+            visit(ordered->key.first, ordered->key.second, ordered->text);
+            ++ordered;
+        } else {
+            visit(other->first.first, other->first.second, other->second);
+            ++other;
+        }
+    }
 }

@@ -120,6 +120,41 @@ TEST(QVTableExTest, StoresSparselyAtTheLargestNumbers)
     EXPECT_EQ(table.getValueRowCol(3, 1), nullptr);
 }
 
+// Cells in any order, stored again, and dropped by the counts: every read and the visit see
+// one cell per place, its last text, in order of rows and then columns.
+TEST(QVTableExTest, CellsInAnyOrderReadBackInOrder)
+{
+    QVTableEx table;
+    const struct {
+        unsigned long row, col;
+        const char* text;
+    } stores[] = {{1, 1, "b"}, {2, 0, "c"}, {0, 5, "a"},   {1, 1, "B"}, {2, 0, nullptr},
+                  {0, 5, "A"}, {1, 0, "d"}, {3, 3, "far"}, {1, 2, ""}};
+    for (const auto& s : stores) table.storeValueRowCol(s.row, s.col, s.text);
+    const char* read = table.getValueRowCol(1, 1);
+    std::string visited;
+    const auto visitAll = [&] {
+        visited.clear();
+        table.visitCells([&](unsigned long row, unsigned long col, const char* text) {
+            visited += std::to_string(row) + "," + std::to_string(col) + "=" + text + ";";
+        });
+    };
+    visitAll();
+    EXPECT_EQ(visited, "0,5=A;1,0=d;1,1=B;1,2=;2,0=;3,3=far;");
+    table.storeRowCount(2);
+    // Past the last ordered cell left, a place that an out-of-order cell holds is stored once.
+    table.storeValueRowCol(1, 2, "again");
+    table.storeValueRowCol(4, 0, "new");
+    visitAll();
+    EXPECT_EQ(visited, "0,5=A;1,0=d;1,1=B;1,2=again;4,0=new;");
+    table.storeColCount(2);
+    visitAll();
+    EXPECT_EQ(visited, "1,0=d;1,1=B;4,0=new;");
+    EXPECT_STREQ(read, "B");  // a text read stays valid while the table lives
+    EXPECT_EQ(table.getValueRowCol(0, 5), nullptr);
+    EXPECT_STREQ(table.getValueRowCol(4, 0), "new");
+}
+
 TEST(DorvexUtilTest, MapsNamesAndReadsBeforeWriting)
 {
     const struct {

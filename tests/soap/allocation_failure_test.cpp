@@ -1,7 +1,8 @@
 // Decoding with each of its allocations failing in turn, Xerces-C's own included: every
 // run ends in an object tree, null, std::bad_alloc or Xerces-C's OutOfMemoryException,
 // frees what it took (checked here for operator new, by the sanitizers and valgrind for
-// the rest), writes only the parser's documented line, and leaves the Xerces-C platform's
+// the rest), writes exactly the parser's documented line where the parser ran out and
+// nothing else, and leaves the Xerces-C platform's
 // initialisation count where it found it.
 #include "support/allocation/AllocationHooks.h"
 #include "support/allocation/FailureRuns.h"
@@ -16,12 +17,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <memory>
 #include <new>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -125,13 +128,36 @@ Outcome decodeOnce(const DecodeCase& c)
 // its memory manager.
 bool xercesPlatformIsUp() { return xercesc::XMLPlatformUtils::fgMemoryManager != nullptr; }
 
-// The only line that a failing allocation may make the stream parser write.
-bool onlyParserLines(const std::string& written)
+// The one line that a parser writes when it runs out of memory, as the DOM path writes it:
+// once, however deep inside another parse, and never for the library's own allocations.
+const std::string kOutOfMemoryLine = "A fatal error occurred while parsing\n";
+
+// What one run wrote to standard error: the bytes from..to of the captured output.
+struct RunWriting {
+    std::uint64_t n;
+    Ending ending;
+    bool failed;
+    long from, to;
+};
+
+// Expects every run's lines to be exactly what its ending allows: none for a run without a
+// failure, a tree, null or std::bad_alloc; for Xerces-C's OutOfMemoryException, the one
+// line when a parse ran out (none when the parser could not even be made). Returns the
+// runs that wrote the line.
+int expectExactLines(const char* name, const std::string& written, const std::vector<RunWriting>& runs)
 {
-    static const std::string kLine = "A fatal error occurred while parsing\n";
-    for (std::size_t at = 0; at < written.size(); at += kLine.size())
-        if (written.compare(at, kLine.size(), kLine) != 0) return false;
-    return true;
+    int described = 0;
+    for (const RunWriting& run : runs) {
+        const std::string lines =
+            written.substr(static_cast<size_t>(run.from), static_cast<size_t>(run.to - run.from));
+        if (run.failed && run.ending == Ending::XercesOutOfMemory && lines == kOutOfMemoryLine) {
+            ++described;
+            continue;
+        }
+        EXPECT_EQ(lines, "") << name << ", run " << run.n << " (ending " << static_cast<int>(run.ending)
+                             << ")";
+    }
+    return described;
 }
 
 struct Tally {
@@ -160,11 +186,17 @@ void runCase(const DecodeCase& c, bool hostHoldsPlatform, std::uint64_t spared =
     Outcome reference;
     Outcome last;
     Tally tally;
+    std::vector<RunWriting> writings;
+    writings.reserve(static_cast<size_t>(std::min<std::uint64_t>(maxRuns, 200000)) + 1);
     testing::internal::CaptureStderr();
+    long writtenUpTo = std::ftell(stderr);
     const FailureRuns runs =
         failEachAllocationInTurn([&] { last = decodeOnce(c); },
                                  [&](std::uint64_t n, bool failed) {
                                      if (n == 0) reference = last;
+                                     const long at = std::ftell(stderr);
+                                     writings.push_back({n, last.ending, failed, writtenUpTo, at});
+                                     writtenUpTo = at;
                                      if (!failed) {
                                          EXPECT_EQ(last.ending, reference.ending) << c.name << ", run " << n;
                                          EXPECT_EQ(last.tree, reference.tree) << c.name << ", run " << n;
@@ -178,7 +210,7 @@ void runCase(const DecodeCase& c, bool hostHoldsPlatform, std::uint64_t spared =
                                  },
                                  spared, maxRuns);
     const std::string written = testing::internal::GetCapturedStderr();
-    EXPECT_TRUE(onlyParserLines(written)) << c.name << " wrote:\n" << written.substr(0, 2000);
+    const int described = expectExactLines(c.name, written, writings);
     if (hostHoldsPlatform) {
         xercesc::XMLPlatformUtils::Terminate();
         EXPECT_FALSE(xercesPlatformIsUp()) << c.name << ": a run left the platform's count raised";
@@ -190,10 +222,12 @@ void runCase(const DecodeCase& c, bool hostHoldsPlatform, std::uint64_t spared =
     // base64 buffer), Xerces-C's when the parser runs out.
     EXPECT_GT(tally.badAllocs, 0) << c.name;
     EXPECT_GT(tally.xercesOutOfMemory, 0) << c.name;
+    EXPECT_GT(described, 0) << c.name << ": no run described the parser's running out of memory";
     std::printf(
-        "%-44s %6llu allocations, %llu failed in turn: %d trees, %d nulls, %d bad_alloc, %d OutOfMemory\n",
+        "%-44s %6llu allocations, %llu failed in turn: %d trees, %d nulls, %d bad_alloc, %d OutOfMemory "
+        "(%d described)\n",
         c.name, static_cast<unsigned long long>(runs.allocations), static_cast<unsigned long long>(runs.runs),
-        tally.objects, tally.nulls, tally.badAllocs, tally.xercesOutOfMemory);
+        tally.objects, tally.nulls, tally.badAllocs, tally.xercesOutOfMemory, described);
 }
 
 TEST(DecodeAllocationFailure, EveryAllocationWhileTheHostHoldsXerces)

@@ -1,6 +1,10 @@
-// Hostile nesting: an element deeper than 256 elements decodes as null, and no depth of
-// the payload can exhaust the stack.
+// Hostile nesting: an element deeper than 256 elements decodes as null, no depth of the
+// payload can exhaust the stack, and no scan holds more than 4,096 open elements: the
+// element past them ends the scan as text that is not well-formed there does, on both
+// decoding paths.
 #include <vavezova/QVSerDesSoapData.h>
+
+#include "testkit/DecodeOutcome.h"
 
 #include <qkhost/QKHashTableStr.h>
 #include <qkhost/QKList.h>
@@ -79,6 +83,50 @@ TEST(DepthTest, NestedTreesMapsAndObjectsStopAt256)
     }
     EXPECT_EQ(levels, 128);
     ASSERT_NE(dynamic_cast<const QKString*>(object), nullptr);
+}
+
+// A list holding a string, then elements nested in one another until open elements are
+// open (the list counted), the innermost being deepest, then another string; cut, the same
+// text ending where the innermost would start.
+std::string deepInList(int open, const std::string& deepest, bool cut = false)
+{
+    const std::string head = "<list><string>before</string>" + repeated("<x>", open - 2);
+    if (cut) return head;
+    return head + deepest + repeated("</x>", open - 2) + "<string>after</string></list>";
+}
+
+TEST(DepthTest, OpenElementsAreBoundedAt4096OnBothPaths)
+{
+    for (DecodePath path : {DecodePath::Public, DecodePath::DomReference}) {
+        SCOPED_TRACE(path == DecodePath::Public ? "public" : "DOM path");
+        const auto outcome = [&](DecodeRoute route, const std::string& text) {
+            return decodeOutcome(path, route, text.c_str(), false);
+        };
+        // 4,096 open elements: the string after them decodes.
+        for (const char* deepest : {"<x></x>", "<x/>"}) {
+            const DecodeOutcome within = outcome(DecodeRoute::Payload, deepInList(4096, deepest));
+            EXPECT_NE(within.tree.find("after"), std::string::npos) << within.tree;
+        }
+        // One more, even an empty one: the scan ends there, as it ends in a text cut there.
+        for (const char* deepest : {"<x></x>", "<x/>"}) {
+            const DecodeOutcome past = outcome(DecodeRoute::Payload, deepInList(4097, deepest));
+            EXPECT_EQ(past, outcome(DecodeRoute::Payload, deepInList(4097, deepest, true))) << describe(past);
+            EXPECT_EQ(past.tree.find("after"), std::string::npos) << past.tree;
+            EXPECT_NE(past.tree.find("before"), std::string::npos) << past.tree;
+        }
+
+        // In a response: the carrying element before the deep junk decodes, the one after it
+        // is never reached, and the bound holds for the envelope's elements alone.
+        const std::string junk = repeated("<a>", 5000) + repeated("</a>", 5000);
+        const std::string head = "<soapenv:Envelope><soapenv:Body><ns1:getXResponse>";
+        const std::string tail = "</ns1:getXResponse></soapenv:Body></soapenv:Envelope>";
+        const DecodeOutcome response =
+            outcome(DecodeRoute::Envelope,
+                    head + "<getXReturn>&lt;string&gt;first&lt;/string&gt;</getXReturn>" + junk
+                        + "<getXReturn>&lt;string&gt;second&lt;/string&gt;</getXReturn>" + tail);
+        EXPECT_NE(response.tree.find("first"), std::string::npos) << response.tree;
+        EXPECT_EQ(response.tree.find("second"), std::string::npos) << response.tree;
+    }
 }
 
 }  // namespace

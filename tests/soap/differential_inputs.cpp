@@ -117,6 +117,26 @@ void addHostileShapes(std::vector<DifferentialInput>& inputs)
                repeated("<map><name>k</name><value><tree name=\"t\"><object>", 90) + "<string>x</string>"
                    + repeated("</object></tree></value></map>", 90));
     addPayload(inputs, "1000 nested lists, never closed", repeated("<list>", 1000));
+    // The bound of 4,096 open elements, reached and passed, by an element with content and
+    // by an empty one.
+    for (int open : {4096, 4097}) {
+        for (const char* deepest : {"<x>x</x>", "<x/>"}) {
+            addPayload(inputs, std::to_string(open) + " open elements, the last " + deepest,
+                       "<list><string>a</string>" + repeated("<list>", open - 2) + deepest
+                           + repeated("</list>", open - 2) + "<string>b</string></list>");
+        }
+    }
+    addPayload(inputs, "100000 nested trees", repeated("<tree>", 100000) + repeated("</tree>", 100000));
+    addResponse(
+        inputs, "nested junk between carriers",
+        envelopeAroundBody("<ns1:getXResponse><getXReturn>&lt;string&gt;a&lt;/string&gt;</getXReturn>"
+                           + repeated("<a>", 5000) + repeated("</a>", 5000)
+                           + "<getXReturn>&lt;string&gt;b&lt;/string&gt;</getXReturn></ns1:getXResponse>"));
+    addResponse(inputs, "nested junk inside a carrier",
+                carrying("&lt;string&gt;a&lt;/string&gt;" + repeated("<a>", 5000) + repeated("</a>", 5000)));
+    addResponse(inputs, "carrier holds a payload nested past the bound",
+                carrying("&lt;list&gt;&lt;string&gt;a&lt;/string&gt;" + repeated("&lt;list&gt;", 5000)
+                         + repeated("&lt;/list&gt;", 5000) + "&lt;string&gt;b&lt;/string&gt;&lt;/list&gt;"));
     addPayload(inputs, "doctype with entities",
                "<!DOCTYPE list [<!ENTITY a \"aaaa\"><!ENTITY b "
                "\"&a;&a;&a;&a;\">]><list><string>&b;</string></list>");

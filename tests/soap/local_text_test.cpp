@@ -1,7 +1,8 @@
 // The event path's texts must be byte for byte what XMLString::transcode gives, however
 // the scanner splits them into pieces.
-#include "soap/LocalTextStack.h"
-#include "soap/XercesPlatformHold.h"
+#include "soap/events/LocalTextStack.h"
+#include "soap/xerces/Utf8Text.h"
+#include "soap/xerces/XercesPlatformHold.h"
 
 #include <xercesc/util/XMLString.hpp>
 
@@ -47,6 +48,35 @@ TEST(LocalTextTest, EverySplitOfEveryTextGivesTheTranscodersBytes)
             ASSERT_NE(stack.text(mark), nullptr);
             EXPECT_EQ(stack.text(mark), transcoded(text)) << "split at " << split;
             stack.drop(mark);
+        }
+    }
+}
+
+// ASCII goes in blocks of characters: every other character, at every place in and
+// around the blocks, ends a block's run and is written as itself.
+TEST(Utf8TextTest, EveryCharacterAtEveryPlaceInAsciiRuns)
+{
+    const struct {
+        std::u16string chars;
+        std::string utf8;
+    } specials[] = {
+        {u"\u00e9", "\xc3\xa9"},
+        {u"\u20ac", "\xe2\x82\xac"},
+        {u"\U0001F600", "\xf0\x9f\x98\x80"},
+        {std::u16string{0xD83D}, "\xef\xbf\xbd"},  // a lone high surrogate
+        {std::u16string{0x80}, "\xc2\x80"},
+    };
+    const std::string ascii = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKL";
+    for (const auto& special : specials) {
+        for (size_t at = 0; at <= ascii.size(); ++at) {
+            const std::u16string text = std::u16string(ascii.begin(), ascii.begin() + static_cast<long>(at))
+                                        + special.chars
+                                        + std::u16string(ascii.begin() + static_cast<long>(at), ascii.end());
+            std::vector<char> out(3 * text.size() + 3);
+            XMLCh pendingHigh = 0;
+            char* end = endUtf8(pendingHigh, writeUtf8(text.data(), text.size(), pendingHigh, out.data()));
+            EXPECT_EQ(std::string(out.data(), end), ascii.substr(0, at) + special.utf8 + ascii.substr(at))
+                << "at " << at;
         }
     }
 }

@@ -1,7 +1,7 @@
 // The rules that both decoding paths share: numbers, kinds, carriers, library names.
-#include "soap/EnvelopeVocabulary.h"
-#include "soap/LibraryNames.h"
-#include "soap/PayloadVocabulary.h"
+#include "soap/rules/EnvelopeVocabulary.h"
+#include "soap/rules/LibraryNames.h"
+#include "soap/rules/PayloadVocabulary.h"
 
 #include <qkhost/ObjectText.h>
 #include <qkhost/QKString.h>

@@ -1,4 +1,4 @@
-#include "soap/QVXmlStreamParser.h"
+#include "soap/dom/QVXmlStreamParser.h"
 #include "support/HostText.h"
 #include "support/LoopbackConnectionCounter.h"
 

@@ -1,6 +1,6 @@
 // The repair of surrogate-pair references on texts alone: what it joins, and every text it
 // must hand back untouched, without a copy.
-#include "soap/SurrogatePairs.h"
+#include "soap/xerces/SurrogatePairs.h"
 
 #include <gtest/gtest.h>
 

@@ -146,27 +146,30 @@ TEST(DllHost, OutOfMemoryOnAThreadThatNeverThrewReachesTheHostsCatch)
     EXPECT_EQ(decoded("<string>after</string>"), "string \"after\"\n");
 }
 
-// The parser passes on an exception that is not the XML library's own (here: out of
-// memory, with the address space taken), and it must reach the host's catch across the
-// DLL boundary: that needs one shared libgcc in both modules.
+// Out of memory, with the address space taken, must reach the host's catch across the DLL
+// boundary: that needs one shared libgcc in both modules. The library's own std::bad_alloc
+// (here: the 64 MB text's room) comes without a line; Xerces-C's OutOfMemoryException
+// from inside a parse comes after one.
 TEST(DllHost, OutOfMemoryInTheParserReachesTheHostsCatch)
 {
     const std::string text = "<string>" + std::string(64u << 20, 'a') + "</string>";
     QVSerDesSoapData serdes;
-    bool caught = false;
+    bool caught = false, badAlloc = false;
     testing::internal::CaptureStderr();
     {
         AddressSpaceHog hog(8);
         ASSERT_GT(hog.megabytes(), 1000u);
         try {
             std::unique_ptr<QKObject> tree(serdes.deserializeData(text.c_str(), false));
+        } catch (const std::bad_alloc&) {
+            caught = badAlloc = true;
         } catch (...) {
             caught = true;
         }
     }
     const std::string diagnostics = testing::internal::GetCapturedStderr();
     EXPECT_TRUE(caught);
-    EXPECT_NE(diagnostics.find("A fatal error occurred while parsing\n"), std::string::npos) << diagnostics;
+    EXPECT_EQ(diagnostics, badAlloc ? "" : "A fatal error occurred while parsing\n");
     // The library still works afterwards.
     EXPECT_EQ(decoded("<string>after</string>"), "string \"after\"\n");
 }

@@ -2,12 +2,17 @@
 
 #include <qkhost/QKTableEx.h>
 
+#include <cstddef>
 #include <map>
-#include <string>
+#include <memory>
 #include <utility>
+#include <vector>
 
 // The table, stored sparsely: only the stored cells take memory, so a cell at row or
-// column 4294967295 costs what any other cell costs. The column count is one more than
+// column 4294967295 costs what any other cell costs. Cells stored in order (by row, then
+// column), as tables mostly come, go to the end of one array; a cell stored before the
+// last one, to a map beside it. Texts are copied into blocks that never move, so a text
+// read stays valid while the table lives. The column count is one more than
 // the highest stored column until storeColCount(n) makes the table n columns wide (cells
 // in columns n and above are dropped, and a later store beyond n widens it again); rows
 // likewise with storeRowCount. Where unsigned long has 32 bits (Windows), a cell at row or
@@ -33,7 +38,26 @@ public:
         const override;
 
 private:
-    std::map<std::pair<unsigned long, unsigned long>, std::string> mCells;
+    using Key = std::pair<unsigned long, unsigned long>;
+    struct Cell {
+        Key key;
+        const char* text;
+    };
+
+    // A new block of size bytes.
+    char* addBlock(size_t size);
+    // A copy of text in the blocks.
+    const char* copyText(const char* text);
+    // The cell in order at key, or null.
+    Cell* orderedCell(const Key& key);
+    const Cell* orderedCell(const Key& key) const;
+
+    std::vector<Cell> mOrdered;              // ascending keys
+    std::map<Key, const char*> mOutOfOrder;  // keys that none of mOrdered has
+    std::vector<std::unique_ptr<char[]>> mBlocks;
+    char* mFree = nullptr;  // the room left in the last small-text block
+    size_t mFreeSize = 0;
+    size_t mNextBlockSize = 256;
     unsigned long mHeaderRows = 0;
     unsigned long mHeaderCols = 0;
     unsigned long mRowCount = 0;

@@ -1,7 +1,7 @@
-#include "soap/PayloadBuilder.h"
+#include "soap/events/PayloadBuilder.h"
 
-#include "soap/HandOver.h"
-#include "soap/PayloadAssembly.h"
+#include "soap/rules/HandOver.h"
+#include "soap/rules/PayloadAssembly.h"
 
 #include <qkhost/QKHashTableStr.h>
 #include <qkhost/QKListOb.h>

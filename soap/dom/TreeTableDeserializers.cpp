@@ -1,10 +1,10 @@
 // The tree and table deserializers over the DOM.
 #include <vavezova/QVSerDesSoapData.h>
 
-#include "soap/DomText.h"
-#include "soap/LibraryNames.h"
-#include "soap/PayloadAssembly.h"
-#include "soap/PayloadVocabulary.h"
+#include "soap/dom/DomText.h"
+#include "soap/rules/LibraryNames.h"
+#include "soap/rules/PayloadAssembly.h"
+#include "soap/rules/PayloadVocabulary.h"
 
 #include <qkhost/QKHashTableStr.h>
 #include <qkhost/QKString.h>

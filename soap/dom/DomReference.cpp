@@ -1,13 +1,13 @@
 // The DOM decoding path: the envelope reader and the payload entry over a parsed document.
-#include "soap/DomReference.h"
+#include "soap/dom/DomReference.h"
 
 #include <vavezova/QVSerDesSoapData.h>
 
 #include "codec/ZipPayload.h"
-#include "soap/DomText.h"
-#include "soap/EnvelopeVocabulary.h"
-#include "soap/QVXmlStreamParser.h"
-#include "soap/Utf8Text.h"
+#include "soap/dom/DomText.h"
+#include "soap/dom/QVXmlStreamParser.h"
+#include "soap/rules/EnvelopeVocabulary.h"
+#include "soap/xerces/Utf8Text.h"
 
 #include <xercesc/dom/DOMElement.hpp>
 

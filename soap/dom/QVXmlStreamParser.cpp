@@ -1,8 +1,9 @@
-#include "soap/QVXmlStreamParser.h"
+#include "soap/dom/QVXmlStreamParser.h"
 
-#include "soap/SurrogatePairs.h"
-#include "soap/XmlParseErrors.h"
-#include "soap/XmlParserSettings.h"
+#include "soap/xerces/OpenElementBound.h"
+#include "soap/xerces/SurrogatePairs.h"
+#include "soap/xerces/XmlParseErrors.h"
+#include "soap/xerces/XmlParserSettings.h"
 
 #include <xercesc/framework/MemBufInputSource.hpp>
 #include <xercesc/internal/XMLScanner.hpp>
@@ -15,10 +16,10 @@ using namespace xercesc;
 namespace {
 
 // No SOAP message may carry a document type declaration; the scanner's switch for that
-// is reachable only from a parser subclass.
-class NoDoctypeDOMParser : public XercesDOMParser {
+// is reachable only from a parser subclass. The open elements are bounded.
+class NoDoctypeDOMParser : public OpenElementsBounded<XercesDOMParser> {
 public:
-    explicit NoDoctypeDOMParser(MemoryManager* memory) : XercesDOMParser(nullptr, memory, nullptr)
+    explicit NoDoctypeDOMParser(MemoryManager* memory) : OpenElementsBounded(nullptr, memory, nullptr)
     {
         getScanner()->setDisallowDTD(true);
     }

@@ -1,4 +1,4 @@
-#include "soap/PayloadVocabulary.h"
+#include "soap/rules/PayloadVocabulary.h"
 
 #include <xercesc/util/XMLString.hpp>
 

@@ -1,4 +1,4 @@
-#include "soap/DomShapedEvents.h"
+#include "soap/events/DomShapedEvents.h"
 
 #include <xercesc/dom/DOMException.hpp>
 #include <xercesc/framework/XMLElementDecl.hpp>
@@ -7,33 +7,46 @@
 
 using namespace xercesc;
 
+template <class Step>
+void DomShapedEvents::run(Step&& step)
+{
+    try {
+        step();
+    } catch (...) {
+        mThrew = true;
+        throw;
+    }
+}
+
 void DomShapedEvents::docCharacters(const XMLCh* const chars, const XMLSize_t length, const bool cdataSection)
 {
     if (!mElementDepth || mEntityDepth) return;
-    if (cdataSection)
-        otherNodeArrived();
-    else
-        textArrived(chars, length);
+    run([&] {
+        if (cdataSection)
+            otherNodeArrived();
+        else
+            textArrived(chars, length);
+    });
 }
 
 void DomShapedEvents::ignorableWhitespace(const XMLCh* const chars, const XMLSize_t length, const bool)
 {
-    if (mElementDepth && !mEntityDepth) textArrived(chars, length);
+    if (mElementDepth && !mEntityDepth) run([&] { textArrived(chars, length); });
 }
 
 void DomShapedEvents::docComment(const XMLCh* const)
 {
-    if (mElementDepth && !mEntityDepth) otherNodeArrived();
+    if (mElementDepth && !mEntityDepth) run([&] { otherNodeArrived(); });
 }
 
 void DomShapedEvents::docPI(const XMLCh* const, const XMLCh* const)
 {
-    if (mElementDepth && !mEntityDepth) otherNodeArrived();
+    if (mElementDepth && !mEntityDepth) run([&] { otherNodeArrived(); });
 }
 
 void DomShapedEvents::startEntityReference(const XMLEntityDecl&)
 {
-    if (mElementDepth && !mEntityDepth) otherNodeArrived();
+    if (mElementDepth && !mEntityDepth) run([&] { otherNodeArrived(); });
     ++mEntityDepth;
 }
 
@@ -48,18 +61,20 @@ void DomShapedEvents::startElement(const XMLElementDecl& elemDecl, const unsigne
 {
     if (mEntityDepth) return;
     ++mElementDepth;
-    elementStarted(elemDecl.getFullName(), attrList, attrCount);
-    if (isEmpty) {
-        --mElementDepth;
-        elementEnded();
-    }
+    run([&] {
+        elementStarted(elemDecl.getFullName(), attrList, attrCount);
+        if (isEmpty) {
+            --mElementDepth;
+            elementEnded();
+        }
+    });
 }
 
 void DomShapedEvents::endElement(const XMLElementDecl&, const unsigned int, const bool, const XMLCh* const)
 {
     if (mEntityDepth || !mElementDepth) return;
     --mElementDepth;
-    elementEnded();
+    run([&] { elementEnded(); });
 }
 
 void DomShapedEvents::XMLDecl(const XMLCh* const versionStr, const XMLCh* const, const XMLCh* const,

@@ -1,7 +1,7 @@
-#include "soap/EnvelopeReader.h"
+#include "soap/events/EnvelopeReader.h"
 
-#include "soap/EnvelopeVocabulary.h"
-#include "soap/EventDecoding.h"
+#include "soap/events/EventDecoding.h"
+#include "soap/rules/EnvelopeVocabulary.h"
 
 #include <qkhost/QKObject.h>
 

@@ -1,6 +1,6 @@
-#include "soap/XmlParseErrors.h"
+#include "soap/xerces/XmlParseErrors.h"
 
-#include "soap/QVXmlErrorReporter.h"
+#include "soap/xerces/QVXmlErrorReporter.h"
 
 #include <xercesc/util/XMLString.hpp>
 

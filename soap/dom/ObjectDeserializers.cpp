@@ -1,11 +1,11 @@
 // The element-kind dispatch and the string, list and map deserializers over the DOM.
 #include <vavezova/QVSerDesSoapData.h>
 
-#include "soap/DomText.h"
-#include "soap/HandOver.h"
-#include "soap/LibraryNames.h"
-#include "soap/PayloadAssembly.h"
-#include "soap/PayloadVocabulary.h"
+#include "soap/dom/DomText.h"
+#include "soap/rules/HandOver.h"
+#include "soap/rules/LibraryNames.h"
+#include "soap/rules/PayloadAssembly.h"
+#include "soap/rules/PayloadVocabulary.h"
 
 #include <qkhost/QKHashTableStr.h>
 #include <qkhost/QKListOb.h>

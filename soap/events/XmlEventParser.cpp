@@ -1,8 +1,9 @@
-#include "soap/XmlEventParser.h"
+#include "soap/events/XmlEventParser.h"
 
-#include "soap/SurrogatePairs.h"
-#include "soap/XmlParseErrors.h"
-#include "soap/XmlParserSettings.h"
+#include "soap/xerces/OpenElementBound.h"
+#include "soap/xerces/SurrogatePairs.h"
+#include "soap/xerces/XmlParseErrors.h"
+#include "soap/xerces/XmlParserSettings.h"
 
 #include <xercesc/framework/MemBufInputSource.hpp>
 #include <xercesc/parsers/SAX2XMLReaderImpl.hpp>
@@ -21,10 +22,11 @@ struct DocumentTypeRefused {};
 
 // No SOAP message may carry a document type declaration. The SAX2 reader has no switch
 // for the scanner's refusal, so it stops at the declaration itself: with a DTD handler
-// installed, the scanner reports every declaration here, before reading any subset.
-class NoDoctypeSAX2Reader : public SAX2XMLReaderImpl {
+// installed, the scanner reports every declaration here, before reading any subset. The
+// open elements are bounded, as in the DOM parser.
+class NoDoctypeSAX2Reader : public OpenElementsBounded<SAX2XMLReaderImpl> {
 public:
-    explicit NoDoctypeSAX2Reader(MemoryManager* memory) : SAX2XMLReaderImpl(memory, nullptr)
+    explicit NoDoctypeSAX2Reader(MemoryManager* memory) : OpenElementsBounded(memory, nullptr)
     {
         setDTDHandler(&mNoDtd);
     }
@@ -82,10 +84,10 @@ XmlEventParser::XmlEventParser()
 
 XmlEventParser::~XmlEventParser() = default;
 
-bool XmlEventParser::parseBuffer(const char* text, XMLDocumentHandler& handler, const XMLCh* encoding)
+bool XmlEventParser::parseBuffer(const char* text, DomShapedEvents& handler, const XMLCh* encoding)
 {
     if (!text || !mReader) return false;
-    return scan(text, handler, encoding, true).has_value();
+    return scan(text, handler, encoding, &handler).has_value();
 }
 
 XmlEventParser::ScanEnd XmlEventParser::scanBuffer(const char* text, XMLDocumentHandler& handler,
@@ -93,11 +95,12 @@ XmlEventParser::ScanEnd XmlEventParser::scanBuffer(const char* text, XMLDocument
 {
     mReader->setErrorHandler(&errors);
     const auto restore = onExit([this] { mReader->setErrorHandler(&mReporter); });
-    return *scan(text, handler, nullptr, false);
+    return *scan(text, handler, nullptr, nullptr);
 }
 
 std::optional<XmlEventParser::ScanEnd> XmlEventParser::scan(const char* text, XMLDocumentHandler& handler,
-                                                            const XMLCh* encoding, bool describeExceptions)
+                                                            const XMLCh* encoding,
+                                                            const DomShapedEvents* described)
 {
     mReader->installAdvDocHandler(&handler);
     const auto uninstall = onExit([&] { mReader->removeAdvDocHandler(&handler); });
@@ -117,9 +120,9 @@ std::optional<XmlEventParser::ScanEnd> XmlEventParser::scan(const char* text, XM
             end = ScanEnd::DocumentType;
         }
     };
-    if (!describeExceptions) {
+    if (!described) {
         parse();
-    } else if (!runDescribingExceptions(text, parse)) {
+    } else if (!runDescribingExceptions(text, parse, [described] { return described->threw(); })) {
         return std::nullopt;
     }
     return end;

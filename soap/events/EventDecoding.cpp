@@ -1,9 +1,9 @@
-#include "soap/EventDecoding.h"
+#include "soap/events/EventDecoding.h"
 
 #include "codec/ZipPayload.h"
-#include "soap/EnvelopeReader.h"
-#include "soap/PayloadBuilder.h"
-#include "soap/XmlEventParser.h"
+#include "soap/events/EnvelopeReader.h"
+#include "soap/events/PayloadBuilder.h"
+#include "soap/events/XmlEventParser.h"
 
 #include <qkhost/QKObject.h>
 

@@ -5,6 +5,7 @@
 #include <xercesc/util/XMLException.hpp>
 
 #include <cstdio>
+#include <utility>
 
 // The lines that a parse writes to standard error when Xerces-C raises an exception, the
 // same for every parser of the decoding half.
@@ -16,10 +17,11 @@ void describeParseError(const XMLCh* message);
 void describeDomException(const char* text, const xercesc::DOMException& e);
 
 // Runs parse over text. Xerces-C's SAX, XML and DOM exceptions are described and give
-// false; any other exception is described in one line and passed on. True when parse
-// returned.
-template <class Parse>
-bool runDescribingExceptions(const char* text, Parse&& parse)
+// false; any other exception is passed on, described in one line first unless
+// handlerThrew() says that it is a document handler's own, not the parser's. True when
+// parse returned.
+template <class Parse, class HandlerThrew>
+bool runDescribingExceptions(const char* text, Parse&& parse, HandlerThrew&& handlerThrew)
 {
     try {
         parse();
@@ -31,8 +33,15 @@ bool runDescribingExceptions(const char* text, Parse&& parse)
     } catch (const xercesc::DOMException& e) {
         describeDomException(text, e);
     } catch (...) {
-        std::fprintf(stderr, "A fatal error occurred while parsing\n");
+        if (!handlerThrew()) std::fprintf(stderr, "A fatal error occurred while parsing\n");
         throw;
     }
     return false;
+}
+
+// The same for a parser whose document handler is Xerces-C's own.
+template <class Parse>
+bool runDescribingExceptions(const char* text, Parse&& parse)
+{
+    return runDescribingExceptions(text, std::forward<Parse>(parse), [] { return false; });
 }

@@ -1,7 +1,7 @@
-#include "soap/DomText.h"
+#include "soap/dom/DomText.h"
 
-#include "soap/EnvelopeVocabulary.h"
-#include "soap/PayloadVocabulary.h"
+#include "soap/rules/EnvelopeVocabulary.h"
+#include "soap/rules/PayloadVocabulary.h"
 
 #include <xercesc/dom/DOMNamedNodeMap.hpp>
 

@@ -1,4 +1,4 @@
-#include "soap/QVXmlErrorReporter.h"
+#include "soap/xerces/QVXmlErrorReporter.h"
 
 #include <cstring>
 

@@ -1,6 +1,6 @@
-#include "soap/LibraryNames.h"
+#include "soap/rules/LibraryNames.h"
 
-#include "soap/HandOver.h"
+#include "soap/rules/HandOver.h"
 
 #include <qkhost/DorvexUtil.h>
 #include <qkhost/QKHashTableStr.h>

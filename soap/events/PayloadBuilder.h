@@ -1,9 +1,9 @@
 #pragma once
 
-#include "soap/DomShapedEvents.h"
-#include "soap/LibraryNames.h"
-#include "soap/LocalTextStack.h"
-#include "soap/PayloadVocabulary.h"
+#include "soap/events/DomShapedEvents.h"
+#include "soap/events/LocalTextStack.h"
+#include "soap/rules/LibraryNames.h"
+#include "soap/rules/PayloadVocabulary.h"
 
 #include <qkhost/QKString.h>
 

@@ -1,7 +1,7 @@
 #include <vavezova/QVXmlPlatform.h>
 
 #include "platform/platform.h"
-#include "soap/XercesPlatformHold.h"
+#include "soap/xerces/XercesPlatformHold.h"
 
 struct QVXmlPlatform::Hold {
     XercesPlatformHold platform;

@@ -1,6 +1,6 @@
-#include "soap/XercesPlatformHold.h"
+#include "soap/xerces/XercesPlatformHold.h"
 
-#include "soap/XmlParseErrors.h"
+#include "soap/xerces/XmlParseErrors.h"
 
 #include <xercesc/util/PlatformUtils.hpp>
 #include <xercesc/util/XMLException.hpp>

@@ -1,6 +1,6 @@
-#include "soap/LocalTextStack.h"
+#include "soap/events/LocalTextStack.h"
 
-#include "soap/Utf8Text.h"
+#include "soap/xerces/Utf8Text.h"
 
 #include <xercesc/util/XMLString.hpp>
 

@@ -1,8 +1,9 @@
 #pragma once
 
-#include "soap/ParseMemoryManager.h"
-#include "soap/QVXmlErrorReporter.h"
-#include "soap/XercesPlatformHold.h"
+#include "soap/events/DomShapedEvents.h"
+#include "soap/xerces/ParseMemoryManager.h"
+#include "soap/xerces/QVXmlErrorReporter.h"
+#include "soap/xerces/XercesPlatformHold.h"
 
 #include <xercesc/framework/XMLDocumentHandler.hpp>
 #include <xercesc/sax/ErrorHandler.hpp>
@@ -18,7 +19,8 @@
 // The scanner runs as the DOM stream parser runs it: no namespace processing, no
 // validation, nothing loaded from outside, bounded entity expansion, errors swallowed and
 // the scan ended at the first fatal one, and any document type declaration ending the
-// scan as text that is not well-formed does. Surrogate-pair references are joined first,
+// scan as text that is not well-formed does, as does an element past 4,096 open ones
+// (OpenElementBound.h). Surrogate-pair references are joined first,
 // as for the DOM stream parser. Each instance holds the Xerces-C platform up for its life
 // (see XercesPlatformHold), keeps every block of the reader in its own memory manager,
 // and serves one thread.
@@ -38,9 +40,11 @@ public:
     // true when the scan ended by itself, at the end of the text or at its first error;
     // false for a null text, when not ready, and after one of Xerces-C's SAX, XML or DOM
     // exceptions, which is described on standard error as the DOM stream parser describes
-    // it. Any other exception (the handler's own included) is described in one line and
-    // passed on.
-    bool parseBuffer(const char* text, xercesc::XMLDocumentHandler& handler, const XMLCh* encoding = nullptr);
+    // it. Any other exception is passed on: the scanner's own (out of memory) described in
+    // one line first, as the DOM stream parser describes it, the handler's own not (the
+    // DOM path meets those after its parse, or, for a payload decoded inside the scan, in
+    // that payload's own parse).
+    bool parseBuffer(const char* text, DomShapedEvents& handler, const XMLCh* encoding = nullptr);
 
     // Where a scan stopped.
     enum class ScanEnd {
@@ -57,9 +61,10 @@ public:
 
 private:
     // Joins the text's surrogate pairs and scans it; nothing after an exception that it
-    // described (only when describeExceptions is set).
+    // described. Exceptions are described only with described, the handler as a decoding
+    // handler (whose own exceptions pass on undescribed).
     std::optional<ScanEnd> scan(const char* text, xercesc::XMLDocumentHandler& handler, const XMLCh* encoding,
-                                bool describeExceptions);
+                                const DomShapedEvents* described);
 
     XercesPlatformHold mPlatform;  // first in, last out
     ParseMemoryManager mMemory;    // every allocation of the reader and its input

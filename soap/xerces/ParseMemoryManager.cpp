@@ -1,4 +1,4 @@
-#include "soap/ParseMemoryManager.h"
+#include "soap/xerces/ParseMemoryManager.h"
 
 #include <xercesc/util/OutOfMemoryException.hpp>
 #include <xercesc/util/PlatformUtils.hpp>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "soap/DomShapedEvents.h"
-#include "soap/LocalTextStack.h"
+#include "soap/events/DomShapedEvents.h"
+#include "soap/events/LocalTextStack.h"
 
 #include <memory>
 

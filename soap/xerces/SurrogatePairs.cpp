@@ -1,4 +1,4 @@
-#include "soap/SurrogatePairs.h"
+#include "soap/xerces/SurrogatePairs.h"
 
 #include <algorithm>
 #include <cstdint>

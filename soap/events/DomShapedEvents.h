@@ -9,6 +9,10 @@
 // node between texts, and whatever an entity reference holds is not a child of the element
 // around it. The declaration of an XML version other than 1.0 or 1.1 raises the DOMException
 // that the DOM raises for it.
+//
+// An exception from the handler's own steps (a host object or a payload decoded inside
+// the scan running out of memory) ends the scan and passes on; threw() then tells the
+// parser that it is not the scanner's own failure, which the parser describes.
 class DomShapedEvents : public xercesc::XMLDocumentHandler {
 protected:
     // An element starts; its name and attributes as the scanner gives them.
@@ -21,6 +25,9 @@ protected:
     virtual void otherNodeArrived() = 0;
 
 public:
+    // Whether one of the steps above threw.
+    bool threw() const { return mThrew; }
+
     void docCharacters(const XMLCh* const chars, const XMLSize_t length, const bool cdataSection) override;
     void docComment(const XMLCh* const comment) override;
     void docPI(const XMLCh* const target, const XMLCh* const data) override;
@@ -40,6 +47,11 @@ public:
                  const XMLCh* const standaloneStr, const XMLCh* const actualEncodingStr) override;
 
 private:
+    // Runs one of the steps above, noting that it threw.
+    template <class Step>
+    void run(Step&& step);
+
+    bool mThrew = false;
     size_t mElementDepth = 0;  // open elements; text outside the document element is dropped
     size_t mEntityDepth = 0;   // open entity references, whose content is not reported
 };

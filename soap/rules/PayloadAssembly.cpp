@@ -1,8 +1,8 @@
-#include "soap/PayloadAssembly.h"
+#include "soap/rules/PayloadAssembly.h"
 
-#include "soap/HandOver.h"
-#include "soap/LibraryNames.h"
-#include "soap/PayloadVocabulary.h"
+#include "soap/rules/HandOver.h"
+#include "soap/rules/LibraryNames.h"
+#include "soap/rules/PayloadVocabulary.h"
 
 #include <qkhost/QKHashTableStr.h>
 #include <qkhost/QKListOb.h>
