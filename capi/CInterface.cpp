@@ -99,6 +99,7 @@ int decodeInto(const char* text, vavezova_object** result, Decode decode)
 {
     if (!result) return VAVEZOVA_BAD_ARGUMENT;
     *result = nullptr;
+    if (!text) return VAVEZOVA_BAD_ARGUMENT;
     return orOnOutOfMemory<int>(VAVEZOVA_OUT_OF_MEMORY, [&] {
         QVSerDesSoapData decoder;
         QKObject* object = decode(decoder, text);
@@ -246,7 +247,9 @@ size_t VAVEZOVA_CALL vavezova_map_size(const vavezova_object* map)
 const vavezova_object* VAVEZOVA_CALL vavezova_map_get(const vavezova_object* map, const char* key)
 {
     const QKHashTableStr* entries = as<QKHashTableStr>(map);
-    return entries && key ? toC(entries->get(key)) : nullptr;
+    if (!entries || !key) return nullptr;
+    // The lookup copies the key, which may run out of memory: then nothing is found.
+    return orOnOutOfMemory<const vavezova_object*>(nullptr, [&] { return toC(entries->get(key)); });
 }
 
 int VAVEZOVA_CALL vavezova_map_entries(const vavezova_object* map, vavezova_map_entry** entries,

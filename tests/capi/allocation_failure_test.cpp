@@ -124,6 +124,34 @@ INSTANTIATE_TEST_SUITE_P(Examples, CDecodeAllocationFailure,
                              return name;
                          });
 
+// A key too long for the short-string buffer costs the lookup an allocation of its own:
+// running out there gives null, never an exception out of the C call.
+TEST(CReadAllocationFailure, MapLookupGivesTheItemOrNull)
+{
+    const std::string key(64, 'k');
+    const std::string payload = "<map><name>" + key + "</name><value>v</value></map>";
+    vavezova_object* map = nullptr;
+    ASSERT_EQ(vavezova_decode_payload(payload.c_str(), 0, &map), VAVEZOVA_OK);
+    const vavezova_object* item = vavezova_map_get(map, key.c_str());
+    ASSERT_NE(item, nullptr);
+    const vavezova_object* found = nullptr;
+    bool threw = false;
+    const FailureRuns runs = failEachAllocationInTurn(
+        [&] {
+            try {
+                found = vavezova_map_get(map, key.c_str());
+            } catch (...) {
+                threw = true;
+            }
+        },
+        [&](std::uint64_t n, bool failed) {
+            EXPECT_FALSE(threw) << "run " << n;
+            EXPECT_EQ(found, failed ? nullptr : item) << "run " << n;
+        });
+    vavezova_object_destroy(map);
+    EXPECT_GT(runs.runs, 0u);
+}
+
 TEST(CSendAllocationFailure, EverySendStartsOrSaysOutOfMemory)
 {
     LoopbackHttpServer server([](const RecordedRequest& request) { return Reply::ok(request.body); });

@@ -46,7 +46,10 @@ TEST(CInterfaceDecodeTest, StatusesAsTheCxxCallsEnd)
     EXPECT_EQ(tree, nullptr);
     EXPECT_EQ(vavezova_decode_response("<list/>", 0, &tree), VAVEZOVA_NOTHING);  // no envelope
     EXPECT_EQ(vavezova_decode_payload("<list/>", 1, &tree), VAVEZOVA_NOTHING);   // no archive
-    EXPECT_EQ(vavezova_decode_payload(nullptr, 0, &tree), VAVEZOVA_NOTHING);     // as deserializeData(null)
+    tree = reinterpret_cast<vavezova_object*>(1);
+    EXPECT_EQ(vavezova_decode_payload(nullptr, 0, &tree), VAVEZOVA_BAD_ARGUMENT);
+    EXPECT_EQ(tree, nullptr);
+    EXPECT_EQ(vavezova_decode_response(nullptr, 1, &tree), VAVEZOVA_BAD_ARGUMENT);
     EXPECT_EQ(vavezova_decode_payload("<list/>", 0, nullptr), VAVEZOVA_BAD_ARGUMENT);
     EXPECT_EQ(json(nullptr), "null");
     vavezova_object_destroy(nullptr);
