@@ -241,9 +241,12 @@ int readEntry(const ZipArchive& zip, const CentralRecord& record, uint64_t dataS
     const unsigned char* input = nullptr;
     uint32_t inputLeft = 0;
     uint32_t uncompressedLeft = record.uncompressedSize;
+    // Inflate filled its room in the last call, so it may hold output of input it has
+    // already taken: the input running out ends the entry only once that is out.
+    bool roomFilled = false;
     *produced = 0;
     while (uncompressedLeft > 0) {
-        if (inputLeft == 0 && owed > 0) {
+        if (inputLeft == 0 && owed > 0 && !roomFilled) {
             if (handedOver || readable == 0) return kZipPastEnd;
             input = zip.bytes.get() + dataStart;
             inputLeft = readable;
@@ -267,6 +270,8 @@ int readEntry(const ZipArchive& zip, const CentralRecord& record, uint64_t dataS
             input = stream.next_in;
             inputLeft = stream.avail_in;
             *produced += made;
+            roomFilled = stream.avail_out == 0;
+            if (rc == Z_BUF_ERROR && inputLeft == 0 && owed > 0) return kZipPastEnd;
             if (rc != Z_OK && rc != Z_STREAM_END) return kZipInflateError;
             ended = rc == Z_STREAM_END;
         } else {

@@ -48,6 +48,8 @@ const char* QVTableEx::copyText(const char* text)
         copy = addBlock(size);
     } else {
         if (mFreeSize < size) {
+            // The blocks double up to kLargestBlock, and each holds the text it is made for.
+            while (mNextBlockSize < size) mNextBlockSize = std::min(2 * mNextBlockSize, kLargestBlock);
             mFree = addBlock(mNextBlockSize);
             mFreeSize = mNextBlockSize;
             mNextBlockSize = std::min(2 * mNextBlockSize, kLargestBlock);

@@ -9,6 +9,7 @@
 #include "support/HeapBlockSize.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -118,6 +119,61 @@ TEST(ZipArchive, DeflateDataRunningOutMidStream)
         EXPECT_GT(text.size(), 20000u) << c.claimed;
         EXPECT_LT(text.size(), payload.size()) << c.claimed;
         EXPECT_EQ(payload.compare(0, text.size(), text), 0) << c.claimed;
+    }
+}
+
+// The entry of zip_deflated.zip with its local header and the first `cut` bytes of its
+// deflated data moved to the very end of the archive, its full compressed size still
+// claimed: the data runs out mid-stream with chunks still owed.
+std::string cutDeflatedEntry(const std::string& base, size_t cut)
+{
+    const size_t localLength = 30 + getLE(base, 26, 2) + getLE(base, 28, 2) + cut;
+    std::string zip = base + base.substr(0, localLength);
+    putLE(zip, endRecordAt(zip) + 20, static_cast<uint32_t>(localLength), 2);
+    putLE(zip, centralRecordAt(zip, 0) + 42, static_cast<uint32_t>(base.size()), 4);
+    return zip;
+}
+
+// Bytes that raw inflate makes of data in one call with room for all of it (a part of
+// zip_deflated.zip's entry, whose payload is far below 4 MiB).
+size_t inflatedInOneCall(const std::string& data)
+{
+    z_stream stream{};
+    EXPECT_EQ(inflateInit2(&stream, -MAX_WBITS), Z_OK);
+    std::string out(size_t{1} << 22, '\0');
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+    stream.avail_in = static_cast<uInt>(data.size());
+    stream.next_out = reinterpret_cast<Bytef*>(out.data());
+    stream.avail_out = static_cast<uInt>(out.size());
+    inflate(&stream, Z_SYNC_FLUSH);
+    const size_t made = out.size() - stream.avail_out;
+    inflateEnd(&stream);
+    return made;
+}
+
+TEST(ZipArchive, DataRunningOutWhereTheOutputRoomFills)
+{
+    // Cut just where what the data makes passes the first output room (64 KiB) and the
+    // doubled one, so that the input can run out in the very call that fills the room while
+    // inflate still holds output of it: all of that output reaches the caller, as when the
+    // room is large enough from the start.
+    const std::string base = readFixture("zip_deflated.zip");
+    const size_t dataAt = 30 + getLE(base, 26, 2) + getLE(base, 28, 2);
+    const std::string data = base.substr(dataAt, getLE(base, centralRecordAt(base, 0) + 20, 4));
+    for (const size_t room : {size_t{65536}, size_t{131072}}) {
+        size_t low = 0;
+        size_t high = data.size() - 32768;
+        ASSERT_GT(inflatedInOneCall(data.substr(0, high)), room);
+        while (low + 1 < high) {
+            const size_t middle = (low + high) / 2;
+            (inflatedInOneCall(data.substr(0, middle)) > room ? high : low) = middle;
+        }
+        for (size_t cut = high - 4; cut <= high + 4; ++cut) {
+            const FirstEntry run = runFirstEntry(cutDeflatedEntry(base, cut));
+            EXPECT_EQ(run.extract, kZipPastEnd) << cut;
+            ASSERT_NE(run.out, nullptr) << cut;
+            EXPECT_EQ(std::strlen(run.out.get()), inflatedInOneCall(data.substr(0, cut))) << cut;
+        }
     }
 }
 

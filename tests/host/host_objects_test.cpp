@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <limits>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -153,6 +155,21 @@ TEST(QVTableExTest, CellsInAnyOrderReadBackInOrder)
     EXPECT_STREQ(read, "B");  // a text read stays valid while the table lives
     EXPECT_EQ(table.getValueRowCol(0, 5), nullptr);
     EXPECT_STREQ(table.getValueRowCol(4, 0), "new");
+}
+
+// Texts of every length that shares the blocks, first stored into a fresh table and then
+// after others, each read back whole and unchanged by the ones stored after it.
+TEST(QVTableExTest, TextsOfEveryLengthReadBackWhole)
+{
+    for (const size_t first : {size_t{255}, size_t{256}, size_t{1000}, size_t{16383}}) {
+        QVTableEx table;
+        std::vector<std::string> texts;
+        for (size_t length = first, n = 0; n < 64; length = (length * 7 + 13) % 16384, ++n)
+            texts.push_back(std::string(length, static_cast<char>('a' + n % 26)));
+        for (size_t n = 0; n < texts.size(); ++n) table.storeValueRowCol(n, 0, texts[n].c_str());
+        for (size_t n = 0; n < texts.size(); ++n)
+            EXPECT_EQ(table.getValueRowCol(n, 0), texts[n]) << first << " " << n;
+    }
 }
 
 TEST(DorvexUtilTest, MapsNamesAndReadsBeforeWriting)
