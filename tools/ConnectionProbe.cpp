@@ -11,10 +11,6 @@
 
 namespace {
 
-typedef CURL* (*EasyInit)();
-typedef CURLcode (*EasySetopt)(CURL*, CURLoption, ...);
-typedef CURLcode (*EasyPerform)(CURL*);
-typedef CURLcode (*EasyGetinfo)(CURL*, CURLINFO, ...);
 typedef void (*EasyCleanup)(CURL*);
 typedef CURLU* (*UrlNew)();
 typedef CURLUcode (*UrlSet)(CURLU*, CURLUPart, const char*, unsigned int);
@@ -23,13 +19,10 @@ typedef void (*UrlCleanup)(CURLU*);
 typedef const char* (*UrlStrerror)(CURLUcode);
 typedef void (*Free)(void*);
 
-// The functions of the loaded libcurl that the probe calls.
+// The functions of the loaded libcurl that the probe calls: the transfer's, as the loader
+// keeps them, and the URL parser's, looked up here.
 struct Curl {
-    EasyInit init = curl_library::find<EasyInit>("curl_easy_init");
-    EasySetopt setopt = curl_library::find<EasySetopt>("curl_easy_setopt");
-    EasyPerform perform = curl_library::find<EasyPerform>("curl_easy_perform");
-    EasyGetinfo getinfo = curl_library::find<EasyGetinfo>("curl_easy_getinfo");
-    EasyCleanup cleanup = curl_library::find<EasyCleanup>("curl_easy_cleanup");
+    curl_library::Functions transfer = curl_library::functions();
     UrlNew urlNew = curl_library::find<UrlNew>("curl_url");
     UrlSet urlSet = curl_library::find<UrlSet>("curl_url_set");
     UrlGet urlGet = curl_library::find<UrlGet>("curl_url_get");
@@ -39,8 +32,8 @@ struct Curl {
 
     bool complete() const
     {
-        return init && setopt && perform && getinfo && cleanup && urlNew && urlSet && urlGet && urlCleanup
-               && urlStrerror && free;
+        return transfer.easyInit && transfer.easySetopt && transfer.easyPerform && transfer.easyGetinfo
+               && transfer.easyCleanup && urlNew && urlSet && urlGet && urlCleanup && urlStrerror && free;
     }
 };
 
@@ -92,17 +85,17 @@ std::string detail(const char* error) { return *error ? std::string(" (") + erro
 // What connecting to the URL's server does, told for server ("HOST port PORT").
 std::string connectTo(const Curl& curl, const std::string& url, const std::string& server)
 {
-    const std::unique_ptr<CURL, EasyCleanup> handle(curl.init(), curl.cleanup);
+    const std::unique_ptr<CURL, EasyCleanup> handle(curl.transfer.easyInit(), curl.transfer.easyCleanup);
     if (!handle) return "libcurl could not make a transfer";
     CURL* const easy = handle.get();
     char error[CURL_ERROR_SIZE] = "";
-    curl.setopt(easy, CURLOPT_ERRORBUFFER, error);
-    curl.setopt(easy, CURLOPT_URL, url.c_str());
-    curl.setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl.setopt(easy, CURLOPT_CONNECT_ONLY, 1L);
-    curl.setopt(easy, CURLOPT_NOSIGNAL, 1L);
-    curl.setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, kProbeConnectMs);
-    const CURLcode result = curl.perform(easy);
+    curl.transfer.easySetopt(easy, CURLOPT_ERRORBUFFER, error);
+    curl.transfer.easySetopt(easy, CURLOPT_URL, url.c_str());
+    curl.transfer.easySetopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl.transfer.easySetopt(easy, CURLOPT_CONNECT_ONLY, 1L);
+    curl.transfer.easySetopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl.transfer.easySetopt(easy, CURLOPT_CONNECTTIMEOUT_MS, kProbeConnectMs);
+    const CURLcode result = curl.transfer.easyPerform(easy);
     if (result == CURLE_OK) {
         return "the server at " + server
                + " accepts connections, but sent no complete response (it closed the connection, or the "
@@ -111,7 +104,7 @@ std::string connectTo(const Curl& curl, const std::string& url, const std::strin
     if (result == CURLE_COULDNT_RESOLVE_HOST) return "the host name cannot be resolved" + detail(error);
     if (result == CURLE_COULDNT_CONNECT) {
         long systemError = 0;
-        curl.getinfo(easy, CURLINFO_OS_ERRNO, &systemError);
+        curl.transfer.easyGetinfo(easy, CURLINFO_OS_ERRNO, &systemError);
         if (systemError == ECONNREFUSED) return "the connection was refused: nothing listens on " + server;
         return "no connection could be made to " + server + detail(error);
     }
