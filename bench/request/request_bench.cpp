@@ -1,10 +1,11 @@
 // Requests per second through QVHttpRequestManager against plain libcurl, the same POST
 // to the same loopback server in the same run: one at a time (the next sent when the
 // previous one's answer came; plain libcurl calls perform on the calling thread, one easy
-// handle per request), in rounds that alternate the two, with the ratio of each round and
-// their median and range; then 32 in flight (plain libcurl the obvious way, one easy handle
-// and one thread per request); then how long interrupt takes to return; then what requests
-// held by a server that never answers cost while they wait.
+// handle per request, and again on a thread started for each request), in rounds that
+// alternate them, with the ratios of each round and their median and range; then 32 in
+// flight (plain libcurl the obvious way, one easy handle and one thread per request); then
+// how long interrupt takes to return; then what requests held by a server that never
+// answers cost while they wait.
 //
 //   request_bench [requests per run, default 4000]   all of it; idle at 1,000 and 4,000
 //   request_bench sequential N ROUNDS                 only the one-at-a-time rounds
@@ -155,6 +156,13 @@ double plainSequentialRate(const std::string& url, int count)
     return count / seconds;
 }
 
+double plainCurlRate(const std::string& url, int count, int inFlight)
+{
+    return rate(count, inFlight, [&](int, InFlight& gate) {
+        std::thread([&url, &gate] { gate.leave(plainPost(url)); }).detach();
+    });
+}
+
 // What a thread of its own adds to each request, whatever it does: QVThread::create of a
 // thread that tells the caller it ran, waited for. Microseconds each.
 double threadStartMicroseconds(int count)
@@ -193,36 +201,33 @@ std::string medianAndRange(std::vector<double> values)
     return text;
 }
 
-// Rounds of count requests one at a time, plain libcurl and the manager in turn; each round
-// also times count thread starts, the ceiling they leave the ratio being
-// plainTime / (plainTime + threadStart).
+// Rounds of count requests one at a time: plain libcurl, the manager, plain libcurl on a
+// thread started for each request (what a request on a thread of its own can reach) and
+// bare thread starts, in turn. Prints the manager against both floors, and the ceiling
+// that a thread start leaves the first ratio: plainTime / (plainTime + threadStart).
 void sequentialRounds(const std::string& url, int count, int rounds)
 {
     std::vector<double> ratios;
+    std::vector<double> threadedRatios;
     std::vector<double> ceilings;
     for (int round = 0; round < rounds; ++round) {
         const double plain = plainSequentialRate(url, count);
         const double managed = managerRate(url, count, 1);
+        const double threaded = plainCurlRate(url, count, 1);
         const double threadUs = threadStartMicroseconds(count);
         const double plainUs = 1e6 / plain;
         ratios.push_back(managed / plain);
+        threadedRatios.push_back(managed / threaded);
         ceilings.push_back(plainUs / (plainUs + threadUs));
         std::printf(
             "one at a time, round %d: manager %7.0f req/s, plain libcurl %7.0f req/s (%.0f us), ratio %.3f; "
-            "a thread start %.0f us\n",
-            round + 1, managed, plain, plainUs, managed / plain, threadUs);
+            "plain libcurl on a thread each %7.0f req/s, ratio %.3f; a thread start %.0f us\n",
+            round + 1, managed, plain, plainUs, managed / plain, threaded, managed / threaded, threadUs);
     }
-    std::printf(
-        "one at a time, %d requests x %d rounds: manager / plain libcurl %s; plain / (plain + a thread "
-        "start) %s\n",
-        count, rounds, medianAndRange(ratios).c_str(), medianAndRange(ceilings).c_str());
-}
-
-double plainCurlRate(const std::string& url, int count, int inFlight)
-{
-    return rate(count, inFlight, [&](int, InFlight& gate) {
-        std::thread([&url, &gate] { gate.leave(plainPost(url)); }).detach();
-    });
+    std::printf("one at a time, %d requests x %d rounds: manager / plain libcurl %s; manager / plain libcurl "
+                "on a thread each %s; plain / (plain + a thread start) %s\n",
+                count, rounds, medianAndRange(ratios).c_str(), medianAndRange(threadedRatios).c_str(),
+                medianAndRange(ceilings).c_str());
 }
 
 void interruptTimes(int samples)
