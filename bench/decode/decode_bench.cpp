@@ -1,7 +1,10 @@
 // Decoding speed and memory: the public entries against the DOM reference path and
 // against the floor that Xerces-C itself sets, a bare SAX2 scan of the same text.
 //
-//   decode_bench            the figures below (a Release build gives the ones that count)
+//   decode_bench            the figures below (a Release build gives the ones that count);
+//                           decode_heap_bench, with the same arguments, adds the heap
+//                           figures, counted by allocation hooks that slow its timed calls
+//                           (HeapMeter.h): times come from decode_bench
 //   decode_bench --only C   one case of them, C being table-payload, list-payload,
 //                           table-response, list-response, attributes, small or
 //                           hostile (for a profiler's run)
@@ -11,13 +14,13 @@
 //                           --collect-atstart=no --toggle-collect='*decodeOnce*'
 //   decode_bench --large    a 200 MB table payload (1,000,000 rows), to be run in an
 //                           address space of 2 GiB, as a 32-bit host has:
-//                           bash -c 'ulimit -v 2097152; build/bench/decode/decode_bench --large'
+//                           bash -c 'ulimit -v 2097152; build/bench/decode/decode_heap_bench --large'
 //
 // 1. A table payload (100,000 x 5) and a list payload (200,000 strings) of about 20 MB
 //    each, bare (deserializeData) and inside a response (deserializeSoapData): for the
 //    DOM path, the public entry and the bare scan (for a response, of the response and
-//    then of the payload it carries), MB/s, the ratios, the peak heap growth during the
-//    call and the heap that the returned tree holds; for the list, also the time of
+//    then of the payload it carries), MB/s, the ratios and (counted) the peak heap growth
+//    during the call and the heap that the returned tree holds; for the list, also the time of
 //    making its host objects alone, which no decoder can save.
 // 2. Elements with 40,000 to 640,000 attributes (in a string, in a tree whose attributes
 //    become a map, on a response's carrying element): time per size, and per attribute,
@@ -33,7 +36,7 @@
 //    reported as decoded (time, peak heap) or as failed.
 #include <vavezova/QVXmlPlatform.h>
 
-#include "support/allocation/AllocationHooks.h"
+#include "HeapMeter.h"
 #include "testkit/BareSaxScan.h"
 #include "testkit/DecodeOutcome.h"
 #include "testkit/PayloadShapes.h"
@@ -54,9 +57,6 @@
 #include <string>
 
 using namespace xercesc;
-using test_support::heapInUse;
-using test_support::heapPeak;
-using test_support::resetHeapPeak;
 
 namespace {
 
@@ -72,14 +72,14 @@ struct Measure {
 // measured and deleted after the clock stops.
 void runOnce(const std::function<QKObject*()>& run, Measure& into)
 {
-    resetHeapPeak();
-    const size_t before = heapInUse();
+    heap_meter::resetPeak();
+    const size_t before = heap_meter::inUse();
     const auto start = std::chrono::steady_clock::now();
     std::unique_ptr<QKObject> object(run());
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
     into.seconds = std::min(into.seconds, took.count());
-    into.peakGrowth = std::max(into.peakGrowth, heapPeak() - before);
-    into.treeHeap = heapInUse() - before;
+    into.peakGrowth = std::max(into.peakGrowth, heap_meter::peak() - before);
+    into.treeHeap = heap_meter::inUse() - before;
 }
 
 // One timed call of run right after an untimed one of its own, so that it finds the heap
@@ -101,11 +101,14 @@ double mb(size_t bytes) { return static_cast<double>(bytes) / 1e6; }
 
 void printRow(const char* what, size_t textBytes, const Measure& m)
 {
-    std::printf("  %-12s %7.1f MB/s  %8.3f s  peak heap growth %7.1f MB  tree %7.1f MB  "
-                "(peak - tree) %5.1f x text\n",
-                what, mb(textBytes) / m.seconds, m.seconds, mb(m.peakGrowth), mb(m.treeHeap),
-                (static_cast<double>(m.peakGrowth) - static_cast<double>(m.treeHeap))
-                    / static_cast<double>(textBytes));
+    std::printf("  %-12s %7.1f MB/s  %8.3f s", what, mb(textBytes) / m.seconds, m.seconds);
+    if (heap_meter::counts()) {
+        std::printf("  peak heap growth %7.1f MB  tree %7.1f MB  (peak - tree) %5.1f x text", mb(m.peakGrowth),
+                    mb(m.treeHeap),
+                    (static_cast<double>(m.peakGrowth) - static_cast<double>(m.treeHeap))
+                        / static_cast<double>(textBytes));
+    }
+    std::printf("\n");
 }
 
 // The three, run in turn three times so that a busy machine slows them alike, each timed
@@ -150,10 +153,13 @@ void benchLarge(const char* name, const std::string& payload, DecodeRoute route)
     printRow("DOM path", text.size(), dom);
     printRow("public", text.size(), ours);
     printRow("bare SAX2", text.size(), bare);
-    std::printf("  public: %.2f times as fast as the DOM path, %.2f times the bare scan's time; "
-                "peak heap growth %.1f times the DOM path's\n",
-                dom.seconds / ours.seconds, ours.seconds / bare.seconds,
-                static_cast<double>(ours.peakGrowth) / static_cast<double>(dom.peakGrowth));
+    std::printf("  public: %.2f times as fast as the DOM path, %.2f times the bare scan's time",
+                dom.seconds / ours.seconds, ours.seconds / bare.seconds);
+    if (heap_meter::counts()) {
+        std::printf("; peak heap growth %.1f times the DOM path's",
+                    static_cast<double>(ours.peakGrowth) / static_cast<double>(dom.peakGrowth));
+    }
+    std::printf("\n");
     if (objects.seconds < 1e30) {
         std::printf(
             "  the list's host objects alone (the same strings made anew, no parse): %.3f s, %.2f times "
@@ -280,8 +286,8 @@ void benchHostile(const char* name, const std::string& text, DecodeRoute route, 
             runOnce(decoding(path, route, text), m);
             printRow(path == DecodePath::Public ? "public" : "DOM path", text.size(), m);
         } catch (...) {
-            std::printf("  %-12s failed (peak heap %.1f MB)\n",
-                        path == DecodePath::Public ? "public" : "DOM path", mb(heapPeak()));
+            std::printf("  %-12s failed%s\n", path == DecodePath::Public ? "public" : "DOM path",
+                        heap_meter::peakNote().c_str());
         }
     }
 }
@@ -317,8 +323,9 @@ void benchHostileShapes()
 void benchHuge()
 {
     const std::string payload = tablePayload(1000000, 5);
-    std::printf("table 1000000x5 payload (%.1f MB), heap before %.1f MB\n", mb(payload.size()),
-                mb(heapInUse()));
+    std::printf("table 1000000x5 payload (%.1f MB)", mb(payload.size()));
+    if (heap_meter::counts()) std::printf(", heap before %.1f MB", mb(heap_meter::inUse()));
+    std::printf("\n");
     for (DecodePath path : {DecodePath::Public, DecodePath::DomReference}) {
         const char* name = path == DecodePath::Public ? "public" : "DOM path";
         Measure m;
@@ -334,13 +341,13 @@ void benchHuge()
             if (decoded)
                 printRow(name, payload.size(), m);
             else
-                std::printf("  %-12s gave null after %.3f s (peak heap growth %.1f MB)\n", name, m.seconds,
-                            mb(m.peakGrowth));
+                std::printf("  %-12s gave null after %.3f s%s\n", name, m.seconds,
+                            heap_meter::peakNote().c_str());
         } catch (const std::exception& e) {
-            std::printf("  %-12s failed: %s (peak heap %.1f MB)\n", name, e.what(), mb(heapPeak()));
+            std::printf("  %-12s failed: %s%s\n", name, e.what(), heap_meter::peakNote().c_str());
         } catch (...) {
-            std::printf("  %-12s failed with an exception of Xerces-C's (peak heap %.1f MB)\n", name,
-                        mb(heapPeak()));
+            std::printf("  %-12s failed with an exception of Xerces-C's%s\n", name,
+                        heap_meter::peakNote().c_str());
         }
     }
 }
