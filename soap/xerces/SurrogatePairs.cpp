@@ -39,17 +39,27 @@ Reference readReference(const char* p)
     return reference;
 }
 
+// The first c at or after p, or the text's terminating NUL: one pass finds either.
+const char* findOrEnd(const char* p, char c)
+{
+#if defined(__GLIBC__)
+    return strchrnul(p, c);
+#else
+    const char set[] = {c, 0};
+    return p + std::strcspn(p, set);
+#endif
+}
+
 // The first "&#" at or after from, found by its '#': the '&' of other references is
 // everywhere in a payload carried in an envelope ("&lt;"), the '#' is rare in any text.
-// end is the text's terminating NUL, so that each search reads only what lies before it.
-const char* findReferenceStart(const char* from, const char* end)
+// Without one, the text's terminating NUL: a text without references is read once, which
+// finds its end too.
+const char* findReferenceStartOrEnd(const char* from)
 {
-    const auto nextHash = [end](const char* at) {
-        return static_cast<const char*>(std::memchr(at, '#', static_cast<size_t>(end - at)));
-    };
-    for (const char* hash = nextHash(from); hash; hash = nextHash(hash + 1))
+    const char* hash = findOrEnd(from, '#');
+    for (; *hash; hash = findOrEnd(hash + 1, '#'))
         if (hash > from && hash[-1] == '&') return hash - 1;
-    return nullptr;
+    return hash;
 }
 
 // A high-surrogate reference and the low-surrogate reference right after it.
@@ -131,8 +141,8 @@ const char* joinSurrogatePairReferences(const char* text, std::string& copy, siz
     if (!text) return text;
     LiteralSections literal(text);
     const char* copied = nullptr;  // the text before it is in copy; null until a pair is found
-    const char* const end = text + std::strlen(text);
-    for (const char* p = findReferenceStart(text, end); p; p = findReferenceStart(p, end)) {
+    const char* p = findReferenceStartOrEnd(text);
+    for (; *p; p = findReferenceStartOrEnd(p)) {
         const SurrogatePair pair = readSurrogatePair(p);
         if (!pair.end) {
             ++p;
@@ -144,13 +154,14 @@ const char* joinSurrogatePairReferences(const char* text, std::string& copy, siz
         }
         if (!copied) {
             copy.clear();
-            copy.reserve(static_cast<size_t>(end - text));
+            copy.reserve(static_cast<size_t>(p - text) + std::strlen(p));
             copied = text;
         }
         copy.append(copied, p);
         appendHexReference(copy, pair.character);
         p = copied = pair.end;
     }
+    const char* const end = p;
     if (!copied) {
         if (length) *length = static_cast<size_t>(end - text);
         return text;

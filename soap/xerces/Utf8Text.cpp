@@ -54,7 +54,8 @@ char* writeUtf8(const XMLCh* chars, XMLSize_t length, XMLCh& pendingHigh, char* 
 {
     for (XMLSize_t i = 0; i < length; ++i) {
         // Runs of ASCII, by far the most common text, go in blocks: sixteen characters at
-        // a time where SSE2 is at hand and the piece is long enough, then four at a time.
+        // a time where SSE2 is at hand and the piece is long enough, then four at a time,
+        // then one at a time up to the next character beyond ASCII.
         if (!pendingHigh) {
 #if defined(__SSE2__)
             if (length - i >= 16) {
@@ -71,6 +72,7 @@ char* writeUtf8(const XMLCh* chars, XMLSize_t length, XMLCh& pendingHigh, char* 
                 out[3] = static_cast<char>(chars[i + 3]);
                 out += 4;
             }
+            for (; i < length && chars[i] < 0x80; ++i) *out++ = static_cast<char>(chars[i]);
             if (i == length) break;
         }
         const XMLCh c = chars[i];
