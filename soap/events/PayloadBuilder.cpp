@@ -15,16 +15,18 @@ using namespace xercesc;
 
 namespace {
 
-const XMLCh* attributeValue(const RefVectorOf<XMLAttr>& attributes, XMLSize_t count, const XMLCh* name)
+template <std::size_t N>
+const XMLCh* attributeValue(const RefVectorOf<XMLAttr>& attributes, XMLSize_t count, const XMLCh (&name)[N])
 {
     for (XMLSize_t i = 0; i < count; ++i) {
         const XMLAttr* attribute = attributes.elementAt(i);
-        if (XMLString::equals(attribute->getName(), name)) return attribute->getValue();
+        if (payload::is(attribute->getName(), name)) return attribute->getValue();
     }
     return nullptr;
 }
 
-int32_t attributeNumber(const RefVectorOf<XMLAttr>& attributes, XMLSize_t count, const XMLCh* name)
+template <std::size_t N>
+int32_t attributeNumber(const RefVectorOf<XMLAttr>& attributes, XMLSize_t count, const XMLCh (&name)[N])
 {
     return payload::readNumber(attributeValue(attributes, count, name));
 }
@@ -148,24 +150,24 @@ void PayloadBuilder::elementStarted(const XMLCh* name, const RefVectorOf<XMLAttr
             }
             return;
         case payload::Kind::Map:
-            if (XMLString::equals(name, payload::kName))
+            if (payload::is(name, payload::kName))
                 push(Role::MapName, depth, true);
-            else if (XMLString::equals(name, payload::kValue) && mKeys.back())
+            else if (payload::is(name, payload::kValue) && mKeys.back())
                 push(Role::MapValue, depth, true);  // a value before any name is not decoded
             else
                 skipElement();
             return;
         case payload::Kind::Tree:
-            if (XMLString::equals(name, payload::kTree)
+            if (payload::is(name, payload::kTree)
                 && depth + payload::kTreeChildDepthStep <= payload::kMaxDepth)
                 startObject(name, attributes, count, depth + payload::kTreeChildDepthStep);
-            else if (XMLString::equals(name, payload::kObject))
+            else if (payload::is(name, payload::kObject))
                 push(Role::TreeObject, depth, false);
             else
                 skipElement();
             return;
         case payload::Kind::Table:
-            if (!XMLString::equals(name, payload::kRow)) break;
+            if (!payload::is(name, payload::kRow)) break;
             push(Role::Row, depth, false);
             mFrames.back().number = attributeNumber(attributes, count, payload::kNumberAttribute);
             return;
@@ -184,17 +186,17 @@ void PayloadBuilder::elementStarted(const XMLCh* name, const RefVectorOf<XMLAttr
         return;
     }
     case Role::Row:
-        if (!XMLString::equals(name, payload::kColumn)) break;
+        if (!payload::is(name, payload::kColumn)) break;
         push(Role::Column, depth, true);
         mFrames.back().number = attributeNumber(attributes, count, payload::kNumberAttribute);
         return;
     case Role::Column:
-        if (!XMLString::equals(name, payload::kList)) break;
+        if (!payload::is(name, payload::kList)) break;
         push(Role::CellList, depth, false);
         return;
     case Role::CellList:
         // Items of another kind, or too deep, give no string and are passed over.
-        if (!XMLString::equals(name, payload::kString)
+        if (!payload::is(name, payload::kString)
             || depth + payload::kTableCellItemDepthStep > payload::kMaxDepth)
             break;
         push(Role::CellString, depth, true);

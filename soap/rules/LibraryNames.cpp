@@ -69,7 +69,8 @@ void mapLibraryChildName(const QKString& parentName, QKTreeNode& child)
 
 void TableLibraryMarks::storeTextCell(QVTableEx& table, int32_t row, int32_t col, const char* text)
 {
-    const bool marker = std::strcmp(text, kLibNameMark) == 0;
+    // A mark counts only in the header row or the first column.
+    const bool marker = (row == 0 || col == 1) && std::strcmp(text, kLibNameMark) == 0;
     const auto r = static_cast<uint32_t>(row), c = static_cast<uint32_t>(col);
     if (row == 0 && marker) {
         mColumn = col;

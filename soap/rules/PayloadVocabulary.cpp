@@ -1,22 +1,18 @@
 #include "soap/rules/PayloadVocabulary.h"
 
-#include <xercesc/util/XMLString.hpp>
-
 #include <algorithm>
 #include <limits>
-
-using xercesc::XMLString;
 
 namespace payload {
 
 Kind kindOf(const XMLCh* elementName)
 {
     // Most elements of a payload are strings.
-    if (XMLString::equals(elementName, kString)) return Kind::String;
-    if (XMLString::equals(elementName, kList)) return Kind::List;
-    if (XMLString::equals(elementName, kMap)) return Kind::Map;
-    if (XMLString::equals(elementName, kTable)) return Kind::Table;
-    if (XMLString::equals(elementName, kTree)) return Kind::Tree;
+    if (is(elementName, kString)) return Kind::String;
+    if (is(elementName, kList)) return Kind::List;
+    if (is(elementName, kMap)) return Kind::Map;
+    if (is(elementName, kTable)) return Kind::Table;
+    if (is(elementName, kTree)) return Kind::Tree;
     return Kind::None;
 }
 

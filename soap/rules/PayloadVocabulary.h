@@ -2,6 +2,7 @@
 
 #include <xercesc/util/XercesDefs.hpp>
 
+#include <cstddef>
 #include <cstdint>
 
 // The payload vocabulary that both decoding paths read: element and attribute names, the
@@ -41,6 +42,18 @@ constexpr int kTreeChildDepthStep = 1;      // tree > tree
 constexpr int kMapValueDepthStep = 2;       // map > value > object
 constexpr int kTreeObjectDepthStep = 2;     // tree > object > object
 constexpr int kTableCellItemDepthStep = 4;  // table > row > column > list > item
+
+// Whether text (NUL-terminated, or null) is one of the names above: what XMLString::equals
+// says, in as many steps as the name has characters. Each character of text is read only
+// once the ones before it matched, so the read never passes text's terminator.
+template <std::size_t N>
+inline bool is(const XMLCh* text, const XMLCh (&name)[N])
+{
+    if (!text) return false;
+    for (std::size_t i = 0; i < N; ++i)
+        if (text[i] != name[i]) return false;
+    return true;
+}
 
 // The kinds of object an element can describe.
 enum class Kind { None, List, Map, Table, Tree, String };

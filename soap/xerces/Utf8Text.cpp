@@ -30,19 +30,28 @@ char* writeReplacement(char* out)
 
 #if defined(__SSE2__)
 // Copies the run of ASCII characters that chars starts with to out, sixteen at a time (SSE2
-// is at hand on every x86-64): ASCII when no character has a bit above the lowest seven,
-// then each narrowed to its byte. Returns how many it copied; what is left of the run is
-// shorter than sixteen.
+// is at hand on every x86-64) and then eight: ASCII when no character has a bit above the
+// lowest seven, then each narrowed to its byte. Returns how many it copied; what is left of
+// the run is shorter than eight.
 XMLSize_t copyAsciiBlocks(const XMLCh* chars, XMLSize_t length, char* out)
 {
     const __m128i nonAscii = _mm_set1_epi16(static_cast<short>(0xFF80));
+    const auto isAscii = [nonAscii](__m128i block) {
+        return _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(block, nonAscii), _mm_setzero_si128())) == 0xFFFF;
+    };
     XMLSize_t i = 0;
     for (; i + 16 <= length; i += 16) {
         const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(chars + i));
         const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(chars + i + 8));
-        const __m128i beyond = _mm_and_si128(_mm_or_si128(a, b), nonAscii);
-        if (_mm_movemask_epi8(_mm_cmpeq_epi16(beyond, _mm_setzero_si128())) != 0xFFFF) break;
+        if (!isAscii(_mm_or_si128(a, b))) break;
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(a, b));
+    }
+    if (i + 8 <= length) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(chars + i));
+        if (isAscii(a)) {
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(a, a));
+            i += 8;
+        }
     }
     return i;
 }
@@ -53,12 +62,12 @@ XMLSize_t copyAsciiBlocks(const XMLCh* chars, XMLSize_t length, char* out)
 char* writeUtf8(const XMLCh* chars, XMLSize_t length, XMLCh& pendingHigh, char* out)
 {
     for (XMLSize_t i = 0; i < length; ++i) {
-        // Runs of ASCII, by far the most common text, go in blocks: sixteen characters at
-        // a time where SSE2 is at hand and the piece is long enough, then four at a time,
-        // then one at a time up to the next character beyond ASCII.
+        // Runs of ASCII, by far the most common text, go in blocks: sixteen or eight
+        // characters at a time where SSE2 is at hand and the piece is long enough, then four
+        // at a time, then one at a time up to the next character beyond ASCII.
         if (!pendingHigh) {
 #if defined(__SSE2__)
-            if (length - i >= 16) {
+            if (length - i >= 8) {
                 const XMLSize_t copied = copyAsciiBlocks(chars + i, length - i, out);
                 i += copied;
                 out += copied;
