@@ -20,16 +20,67 @@ namespace {
 // (a fatal error, swallowed) ends it.
 struct DocumentTypeRefused {};
 
+// The SAX2 reader as the scanner's document handler, its events sent straight on to the
+// handler of the scan. The reader's own layer of those events serves SAX2 content and
+// lexical handlers, which are never set here, so each event goes to the handler without
+// it. The handler is still installed in the reader, which has the scanner report to it
+// only while one is, and which resets it with the document.
+class DirectEvents : public SAX2XMLReaderImpl {
+public:
+    using SAX2XMLReaderImpl::SAX2XMLReaderImpl;
+
+    // The handler of the scans from now on, in place of the one before; null for none.
+    void sendEventsTo(XMLDocumentHandler* handler)
+    {
+        if (mEvents) removeAdvDocHandler(mEvents);
+        mEvents = handler;
+        if (mEvents) installAdvDocHandler(mEvents);
+    }
+
+    void docCharacters(const XMLCh* const chars, const XMLSize_t length, const bool cdataSection) override
+    {
+        mEvents->docCharacters(chars, length, cdataSection);
+    }
+    void docComment(const XMLCh* const comment) override { mEvents->docComment(comment); }
+    void docPI(const XMLCh* const target, const XMLCh* const data) override { mEvents->docPI(target, data); }
+    void endDocument() override { mEvents->endDocument(); }
+    void endElement(const XMLElementDecl& decl, const unsigned int uriId, const bool isRoot,
+                    const XMLCh* const prefix) override
+    {
+        mEvents->endElement(decl, uriId, isRoot, prefix);
+    }
+    void endEntityReference(const XMLEntityDecl& entity) override { mEvents->endEntityReference(entity); }
+    void ignorableWhitespace(const XMLCh* const chars, const XMLSize_t length, const bool cdataSection) override
+    {
+        mEvents->ignorableWhitespace(chars, length, cdataSection);
+    }
+    void startDocument() override { mEvents->startDocument(); }
+    void startElement(const XMLElementDecl& decl, const unsigned int uriId, const XMLCh* const prefix,
+                      const RefVectorOf<XMLAttr>& attributes, const XMLSize_t count, const bool isEmpty,
+                      const bool isRoot) override
+    {
+        mEvents->startElement(decl, uriId, prefix, attributes, count, isEmpty, isRoot);
+    }
+    void startEntityReference(const XMLEntityDecl& entity) override { mEvents->startEntityReference(entity); }
+    void XMLDecl(const XMLCh* const version, const XMLCh* const encoding, const XMLCh* const standalone,
+                 const XMLCh* const actualEncoding) override
+    {
+        mEvents->XMLDecl(version, encoding, standalone, actualEncoding);
+    }
+
+private:
+    XMLDocumentHandler* mEvents = nullptr;
+};
+
+}  // namespace
+
 // No SOAP message may carry a document type declaration. The SAX2 reader has no switch
 // for the scanner's refusal, so it stops at the declaration itself: with a DTD handler
 // installed, the scanner reports every declaration here, before reading any subset. The
 // open elements are bounded, as in the DOM parser.
-class NoDoctypeSAX2Reader : public OpenElementsBounded<SAX2XMLReaderImpl> {
+class XmlEventParser::Reader : public OpenElementsBounded<DirectEvents> {
 public:
-    explicit NoDoctypeSAX2Reader(MemoryManager* memory) : OpenElementsBounded(memory, nullptr)
-    {
-        setDTDHandler(&mNoDtd);
-    }
+    explicit Reader(MemoryManager* memory) : OpenElementsBounded(memory, nullptr) { setDTDHandler(&mNoDtd); }
 
     void doctypeDecl(const DTDElementDecl&, const XMLCh* const, const XMLCh* const, const bool,
                      const bool) override
@@ -50,6 +101,8 @@ private:
     NoDtdHandler mNoDtd;
 };
 
+namespace {
+
 // Runs undo when it goes out of scope.
 template <class Undo>
 struct ScopeExit {
@@ -69,7 +122,7 @@ XmlEventParser::XmlEventParser()
 {
     if (!mPlatform.isUp()) return;
     mSecurity.setEntityExpansionLimit(kXmlEntityExpansionLimit);
-    mReader = std::make_unique<NoDoctypeSAX2Reader>(&mMemory);
+    mReader = std::make_unique<Reader>(&mMemory);
     mReader->setErrorHandler(&mReporter);
     mReader->setFeature(XMLUni::fgSAX2CoreValidation, false);
     mReader->setFeature(XMLUni::fgXercesDynamic, false);
@@ -102,8 +155,8 @@ std::optional<XmlEventParser::ScanEnd> XmlEventParser::scan(const char* text, XM
                                                             const XMLCh* encoding,
                                                             const DomShapedEvents* described)
 {
-    mReader->installAdvDocHandler(&handler);
-    const auto uninstall = onExit([&] { mReader->removeAdvDocHandler(&handler); });
+    mReader->sendEventsTo(&handler);
+    const auto uninstall = onExit([&] { mReader->sendEventsTo(nullptr); });
     std::string joined;
     size_t length = 0;
     const char* xml = joinSurrogatePairReferences(text, joined, &length);

@@ -7,7 +7,6 @@
 
 #include <xercesc/framework/XMLDocumentHandler.hpp>
 #include <xercesc/sax/ErrorHandler.hpp>
-#include <xercesc/sax2/SAX2XMLReader.hpp>
 #include <xercesc/util/SecurityManager.hpp>
 
 #include <memory>
@@ -66,9 +65,11 @@ private:
     std::optional<ScanEnd> scan(const char* text, xercesc::XMLDocumentHandler& handler, const XMLCh* encoding,
                                 const DomShapedEvents* described);
 
+    class Reader;  // the SAX2 reader that the scans run in
+
     XercesPlatformHold mPlatform;  // first in, last out
     ParseMemoryManager mMemory;    // every allocation of the reader and its input
     QVXmlErrorReporter mReporter;
     xercesc::SecurityManager mSecurity;
-    std::unique_ptr<xercesc::SAX2XMLReader> mReader;  // null when the platform failed to come up
+    std::unique_ptr<Reader> mReader;  // null when the platform failed to come up
 };
