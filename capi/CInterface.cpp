@@ -1,4 +1,5 @@
-// The C interface (vavezova/vavezova.h) over the library's C++ classes. Every function
+// The C interface (vavezova/vavezova.h) over the library's C++ classes: requests and
+// decoding (reading/CObjectReading.cpp reads the decoded trees). Every function
 // turns the exceptions that the C++ calls pass on (std::bad_alloc, and Xerces-C's
 // OutOfMemoryException from the XML parser) into VAVEZOVA_OUT_OF_MEMORY; none leaves it.
 //
@@ -11,34 +12,20 @@
 #include <string>
 #include <vector>
 
-#include <vavezova/QVObjectJson.h>
 #include <vavezova/QVResponseListener.h>
 #include <vavezova/QVSerDesSoapData.h>
 #include <vavezova/QVXmlPlatform.h>
 #include <vavezova/vavezova.h>
 
+#include "capi/CBoundary.h"
 #include "client/QVHttpRequestWorker.h"
 #include "client/RequestStart.h"
 #include "client/RequestTable.h"
 #include "platform/platform.h"
 
-#include <qkhost/ObjectVisitor.h>
-#include <qkhost/QKHashTableStr.h>
-#include <qkhost/QKList.h>
-#include <qkhost/QKString.h>
-#include <qkhost/QKTableEx.h>
-#include <qkhost/QKTreeNodeWrap.h>
+#include <qkhost/QKObject.h>
 
-#include <xercesc/util/OutOfMemoryException.hpp>
-
-// A decoded node is the host object itself; the C type is never defined.
 namespace {
-
-const QKObject* fromC(const vavezova_object* object) { return reinterpret_cast<const QKObject*>(object); }
-const vavezova_object* toC(const QKObject* object)
-{
-    return reinterpret_cast<const vavezova_object*>(object);
-}
 
 // The C manager's listener: hands each response to the host's function.
 class CallbackListener : public QVResponseListener {
@@ -63,37 +50,6 @@ struct ListenedTable {
     RequestTable table;
 };
 
-// Runs call, giving failure when memory runs out inside it. The calling thread (a host's,
-// which may never have thrown) gets its exception state first, which mingw-w64 would
-// otherwise allocate at the throw, ending the process when memory is gone.
-template <typename Result, typename Call>
-Result orOnOutOfMemory(Result failure, Call call)
-{
-    platform::prepareExceptionsInThisThread();
-    try {
-        return call();
-    } catch (const std::bad_alloc&) {
-        return failure;
-    } catch (const xercesc::OutOfMemoryException&) {
-        return failure;
-    }
-}
-
-// A block from malloc holding items, for vavezova_free: VAVEZOVA_OK (null for none), or
-// VAVEZOVA_OUT_OF_MEMORY.
-template <typename Entry>
-int handOut(const std::vector<Entry>& items, Entry** entries, size_t* count)
-{
-    if (!items.empty()) {
-        void* block = std::malloc(items.size() * sizeof(Entry));
-        if (!block) return VAVEZOVA_OUT_OF_MEMORY;
-        std::memcpy(block, items.data(), items.size() * sizeof(Entry));
-        *entries = static_cast<Entry*>(block);
-    }
-    *count = items.size();
-    return VAVEZOVA_OK;
-}
-
 template <typename Decode>
 int decodeInto(const char* text, vavezova_object** result, Decode decode)
 {
@@ -107,36 +63,6 @@ int decodeInto(const char* text, vavezova_object** result, Decode decode)
         return object ? VAVEZOVA_OK : VAVEZOVA_NOTHING;
     });
 }
-
-// The kind of an object, as the JSON form names it.
-class KindVisitor : public ObjectVisitor {
-public:
-    void visitNull() override { kind = VAVEZOVA_KIND_NULL; }
-    void visitString(const QKString&) override { kind = VAVEZOVA_KIND_STRING; }
-    void visitList(const QKList&) override { kind = VAVEZOVA_KIND_LIST; }
-    void visitMap(const QKHashTableStr&) override { kind = VAVEZOVA_KIND_MAP; }
-    void visitTree(const QKTreeNode&, const QKObject*) override { kind = VAVEZOVA_KIND_TREE; }
-    void visitTable(const QKTableEx&) override { kind = VAVEZOVA_KIND_TABLE; }
-    void visitOther(const QKObject&) override { kind = VAVEZOVA_KIND_OTHER; }
-    int kind = VAVEZOVA_KIND_NULL;
-};
-
-template <typename Kind>
-const Kind* as(const vavezova_object* object)
-{
-    return dynamic_cast<const Kind*>(fromC(object));
-}
-
-// What getter gives for object as the getter's class, or 0 for an object of another kind.
-template <typename Kind, typename Result>
-Result readAs(const vavezova_object* object, Result (Kind::*getter)() const)
-{
-    const Kind* typed = as<Kind>(object);
-    return typed ? (typed->*getter)() : Result();
-}
-
-// Index of a list or tree, whose counts are ints.
-bool inRange(size_t index, int count) { return index < static_cast<size_t>(count); }
 
 }  // namespace
 
@@ -198,142 +124,12 @@ int VAVEZOVA_CALL vavezova_decode_payload(const char* text, int compressed, vave
     });
 }
 
-char* VAVEZOVA_CALL vavezova_object_json(const vavezova_object* object)
-{
-    return orOnOutOfMemory<char*>(nullptr, [object] {
-        const std::string json = QVObjectJson::write(fromC(object));
-        char* block = static_cast<char*>(std::malloc(json.size() + 1));
-        if (block) std::memcpy(block, json.c_str(), json.size() + 1);
-        return block;
-    });
-}
-
 void VAVEZOVA_CALL vavezova_object_destroy(vavezova_object* object)
 {
     delete reinterpret_cast<QKObject*>(object);
 }
 
 void VAVEZOVA_CALL vavezova_free(void* block) { std::free(block); }
-
-int VAVEZOVA_CALL vavezova_object_kind(const vavezova_object* object)
-{
-    KindVisitor visitor;
-    visitObject(fromC(object), visitor);
-    return visitor.kind;
-}
-
-const char* VAVEZOVA_CALL vavezova_string_text(const vavezova_object* string)
-{
-    const QKString* text = as<QKString>(string);
-    return text ? text->getChar() : nullptr;
-}
-
-size_t VAVEZOVA_CALL vavezova_list_size(const vavezova_object* list)
-{
-    return static_cast<size_t>(readAs(list, &QKList::getSize));
-}
-
-const vavezova_object* VAVEZOVA_CALL vavezova_list_item(const vavezova_object* list, size_t index)
-{
-    const QKList* items = as<QKList>(list);
-    return items && inRange(index, items->getSize()) ? toC(items->get(static_cast<int>(index))) : nullptr;
-}
-
-size_t VAVEZOVA_CALL vavezova_map_size(const vavezova_object* map)
-{
-    return static_cast<size_t>(readAs(map, &QKHashTableStr::getSize));
-}
-
-const vavezova_object* VAVEZOVA_CALL vavezova_map_get(const vavezova_object* map, const char* key)
-{
-    const QKHashTableStr* entries = as<QKHashTableStr>(map);
-    if (!entries || !key) return nullptr;
-    // The lookup copies the key, which may run out of memory: then nothing is found.
-    return orOnOutOfMemory<const vavezova_object*>(nullptr, [&] { return toC(entries->get(key)); });
-}
-
-int VAVEZOVA_CALL vavezova_map_entries(const vavezova_object* map, vavezova_map_entry** entries,
-                                       size_t* count)
-{
-    const QKHashTableStr* table = as<QKHashTableStr>(map);
-    if (!table || !entries || !count) return VAVEZOVA_BAD_ARGUMENT;
-    *entries = nullptr;
-    *count = 0;
-    return orOnOutOfMemory<int>(VAVEZOVA_OUT_OF_MEMORY, [&] {
-        std::vector<vavezova_map_entry> items;
-        for (const QKHashTableStr::Entry& entry : table->sortedEntries())
-            // A key is the map's own std::string, so its text ends in a NUL.
-            items.push_back({entry.key.data(), toC(entry.object)});
-        return handOut(items, entries, count);
-    });
-}
-
-const char* VAVEZOVA_CALL vavezova_tree_name(const vavezova_object* tree)
-{
-    const QKTreeNode* node = as<QKTreeNode>(tree);
-    return node ? node->getName()->getChar() : nullptr;
-}
-
-const vavezova_object* VAVEZOVA_CALL vavezova_tree_object(const vavezova_object* tree)
-{
-    const QKTreeNodeWrap* node = as<QKTreeNodeWrap>(tree);
-    return node ? toC(node->getObject()) : nullptr;
-}
-
-size_t VAVEZOVA_CALL vavezova_tree_child_count(const vavezova_object* tree)
-{
-    return static_cast<size_t>(readAs(tree, &QKTreeNode::getChildCount));
-}
-
-const vavezova_object* VAVEZOVA_CALL vavezova_tree_child(const vavezova_object* tree, size_t index)
-{
-    const QKTreeNode* node = as<QKTreeNode>(tree);
-    return node && inRange(index, node->getChildCount()) ? toC(node->getChild(static_cast<int>(index)))
-                                                         : nullptr;
-}
-
-unsigned long VAVEZOVA_CALL vavezova_table_rows(const vavezova_object* table)
-{
-    return readAs(table, &QKTableEx::getRowCount);
-}
-
-unsigned long VAVEZOVA_CALL vavezova_table_cols(const vavezova_object* table)
-{
-    return readAs(table, &QKTableEx::getColCount);
-}
-
-unsigned long VAVEZOVA_CALL vavezova_table_header_rows(const vavezova_object* table)
-{
-    return readAs(table, &QKTableEx::getHeaderRows);
-}
-
-unsigned long VAVEZOVA_CALL vavezova_table_header_cols(const vavezova_object* table)
-{
-    return readAs(table, &QKTableEx::getHeaderCols);
-}
-
-const char* VAVEZOVA_CALL vavezova_table_cell(const vavezova_object* table, unsigned long row,
-                                              unsigned long col)
-{
-    const QKTableEx* cells = as<QKTableEx>(table);
-    return cells ? cells->getValueRowCol(row, col) : nullptr;
-}
-
-int VAVEZOVA_CALL vavezova_table_entries(const vavezova_object* table, vavezova_table_entry** entries,
-                                         size_t* count)
-{
-    const QKTableEx* cells = as<QKTableEx>(table);
-    if (!cells || !entries || !count) return VAVEZOVA_BAD_ARGUMENT;
-    *entries = nullptr;
-    *count = 0;
-    return orOnOutOfMemory<int>(VAVEZOVA_OUT_OF_MEMORY, [&] {
-        std::vector<vavezova_table_entry> items;
-        cells->visitCells([&items](unsigned long row, unsigned long col, const char* text) {
-            items.push_back({row, col, text});
-        });
-        return handOut(items, entries, count);
-    });
-}
 
 vavezova_platform* VAVEZOVA_CALL vavezova_platform_hold(void)
 {

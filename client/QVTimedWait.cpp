@@ -91,7 +91,10 @@ int QVTimedWait::wait(int milliseconds)
     const platform::WaitResult result = platform::waitFor(handle, milliseconds);
     semaphore->letGo();
     if (result != platform::WaitResult::TimedOut) return 1;
-    if (VAZAVUtil::ShowMsgCallBack show = VAZAVUtil::mShowMsgCallBack) show("KTRVNH", 50, nullptr);
+    if (auto* const show = VAZAVUtil::mShowMsgCallBack) {
+        char group[] = "KTRVNH";  // a text the callback may take as char* as well
+        show(group, 50, nullptr);
+    }
     return 0;
 }
 

@@ -7,10 +7,11 @@
 
 #include <qkhost/ObjectVisitor.h>
 #include <qkhost/QKHashTableStr.h>
-#include <qkhost/QKList.h>
+#include <qkhost/QKListOb.h>
 #include <qkhost/QKString.h>
-#include <qkhost/QKTableEx.h>
 #include <qkhost/QKTreeNode.h>
+#include <qkhost/QVTableEx.h>
+#include <qkhost/ReadingExtension.h>
 
 namespace {
 
@@ -30,11 +31,12 @@ public:
         close('}');
     }
 
-    void visitList(const QKList& list) override
+    void visitList(const QKListOb& list) override
     {
         open('{');
         kind("list");
-        arrayMember("items", list.getSize(), [&list](int i) { return list.get(i); });
+        arrayMember("items", ReadingExtension::listSize(list),
+                    [&list](int i) { return ReadingExtension::listEntry(list, i); });
         close('}');
     }
 
@@ -44,7 +46,7 @@ public:
         kind("map");
         member("entries");
         open('{');
-        for (const QKHashTableStr::Entry& entry : map.sortedEntries()) {
+        for (const ReadingExtension::MapEntry& entry : ReadingExtension::sortedEntries(map)) {
             keyMember(entry.key);
             visitObject(entry.object, *this);
         }
@@ -56,24 +58,25 @@ public:
     {
         open('{');
         kind("tree");
-        textMember("name", node.getName()->getChar());
+        textMember("name", ReadingExtension::nodeName(node));
         member("object");
         visitObject(wrapped, *this);
-        arrayMember("children", node.getChildCount(), [&node](int i) { return node.getChild(i); });
+        arrayMember("children", ReadingExtension::childCount(node),
+                    [&node](int i) { return ReadingExtension::child(node, i); });
         close('}');
     }
 
-    void visitTable(const QKTableEx& table) override
+    void visitTable(const QVTableEx& table) override
     {
         open('{');
         kind("table");
-        numberMember("rows", table.getRowCount());
-        numberMember("cols", table.getColCount());
-        numberMember("headerRows", table.getHeaderRows());
-        numberMember("headerCols", table.getHeaderCols());
+        numberMember("rows", ReadingExtension::rowCount(table));
+        numberMember("cols", ReadingExtension::colCount(table));
+        numberMember("headerRows", ReadingExtension::headerRows(table));
+        numberMember("headerCols", ReadingExtension::headerCols(table));
         member("cells");
         open('[');
-        table.visitCells([this](unsigned long row, unsigned long col, const char* text) {
+        ReadingExtension::visitCells(table, [this](unsigned long row, unsigned long col, const char* text) {
             next();
             open('{');
             numberMember("row", row);

@@ -44,6 +44,7 @@
 #include <qkhost/QKListOb.h>
 #include <qkhost/QKObject.h>
 #include <qkhost/QKString.h>
+#include <qkhost/ReadingExtension.h>
 
 #include <xercesc/util/PlatformUtils.hpp>
 
@@ -103,8 +104,8 @@ void printRow(const char* what, size_t textBytes, const Measure& m)
 {
     std::printf("  %-12s %7.1f MB/s  %8.3f s", what, mb(textBytes) / m.seconds, m.seconds);
     if (heap_meter::counts()) {
-        std::printf("  peak heap growth %7.1f MB  tree %7.1f MB  (peak - tree) %5.1f x text", mb(m.peakGrowth),
-                    mb(m.treeHeap),
+        std::printf("  peak heap growth %7.1f MB  tree %7.1f MB  (peak - tree) %5.1f x text",
+                    mb(m.peakGrowth), mb(m.treeHeap),
                     (static_cast<double>(m.peakGrowth) - static_cast<double>(m.treeHeap))
                         / static_cast<double>(textBytes));
     }
@@ -117,11 +118,11 @@ void printRow(const char* what, size_t textBytes, const Measure& m)
 // two scans that any decoder has to make.
 // For a decoded list of strings: a new list of new strings of the same texts, made as the
 // decoder makes them, without any parse (the host objects' own share of a decode).
-QKObject* copyStringList(const QKList& list)
+QKObject* copyStringList(const QKListOb& list)
 {
-    auto copy = std::make_unique<QKListOb>();
-    for (int i = 0; i < list.getSize(); ++i) {
-        const auto* text = dynamic_cast<const QKString*>(list.get(i));
+    auto copy = std::make_unique<QKListOb>(true, false, false);
+    for (int i = 0; i < ReadingExtension::listSize(list); ++i) {
+        const auto* text = dynamic_cast<const QKString*>(ReadingExtension::listEntry(list, i));
         copy->add(text ? new QKString(text->getChar()) : nullptr);
     }
     return copy.release();
@@ -145,7 +146,7 @@ void benchLarge(const char* name, const std::string& payload, DecodeRoute route)
     }
     // Afterwards, so that the decoded tree kept for it weighs on none of the calls above.
     std::unique_ptr<QKObject> decoded(decodeOn(DecodePath::Public, route, text.c_str(), false));
-    const auto* list = dynamic_cast<const QKList*>(decoded.get());
+    const auto* list = dynamic_cast<const QKListOb*>(decoded.get());
     for (int i = 0; list && i < 3; ++i) runAfterItsKind([list] { return copyStringList(*list); }, objects);
     decoded.reset();
     std::printf("%s %s (%.1f MB)\n", name, route == DecodeRoute::Envelope ? "in a response" : "payload",

@@ -5,6 +5,7 @@
 // and 400,000 attributes, beside the library's own decoding of it: linear too.
 // Run: build/bench/tool/tool_bench
 #include "Diagnosis.h"
+#include "soap/rules/HostArgument.h"
 
 #include <qkhost/ObjectText.h>
 #include <qkhost/QKHashTableStr.h>
@@ -63,10 +64,11 @@ std::unique_ptr<QKObject> makeList(size_t n)
 // One root with n child nodes, each wrapping a string.
 std::unique_ptr<QKObject> makeTree(size_t n)
 {
-    auto root = std::make_unique<QKTreeNodeWrap>("root", nullptr, true);
+    auto root = std::make_unique<QKTreeNodeWrap>(hostArgument("root"), nullptr, true);
     for (size_t i = 0; i < n; ++i) {
-        root->addChild(new QKTreeNodeWrap(numbered("node", i).c_str(), new QKString("leaf"), true),
-                       QKTreeNode::Append, -1);
+        root->addChild(
+            new QKTreeNodeWrap(hostArgument(numbered("node", i).c_str()), new QKString("leaf"), true),
+            QKTreeNode::Append, -1);
     }
     return root;
 }
@@ -76,7 +78,8 @@ std::unique_ptr<QKObject> makeTable(size_t n)
 {
     auto table = std::make_unique<QVTableEx>();
     table->setHeaderRows(1);
-    for (size_t i = 0; i < n; ++i) table->storeValueRowCol(i / 10, i % 10, numbered("cell ", i).c_str());
+    for (size_t i = 0; i < n; ++i)
+        table->storeValueRowCol(i / 10, i % 10, hostArgument(numbered("cell ", i).c_str()));
     return table;
 }
 

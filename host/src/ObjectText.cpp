@@ -1,10 +1,11 @@
 #include <qkhost/ObjectText.h>
 #include <qkhost/ObjectVisitor.h>
 #include <qkhost/QKHashTableStr.h>
-#include <qkhost/QKList.h>
+#include <qkhost/QKListOb.h>
 #include <qkhost/QKString.h>
-#include <qkhost/QKTableEx.h>
 #include <qkhost/QKTreeNode.h>
+#include <qkhost/QVTableEx.h>
+#include <qkhost/ReadingExtension.h>
 
 #include <cstdio>
 #include <string_view>
@@ -50,21 +51,21 @@ public:
         mOut += '\n';
     }
 
-    void visitList(const QKList& list) override
+    void visitList(const QKListOb& list) override
     {
-        mOut += "list " + std::to_string(list.getSize()) + '\n';
+        mOut += "list " + std::to_string(ReadingExtension::listSize(list)) + '\n';
         Deeper deeper(*this);
-        for (int i = 0; i < list.getSize(); ++i) {
+        for (int i = 0; i < ReadingExtension::listSize(list); ++i) {
             mOut += mIndent;
-            visitObject(list.get(i), *this);
+            visitObject(ReadingExtension::listEntry(list, i), *this);
         }
     }
 
     void visitMap(const QKHashTableStr& map) override
     {
-        mOut += "map " + std::to_string(map.getSize()) + '\n';
+        mOut += "map " + std::to_string(ReadingExtension::mapSize(map)) + '\n';
         Deeper deeper(*this);
-        for (const QKHashTableStr::Entry& entry : map.sortedEntries()) {
+        for (const ReadingExtension::MapEntry& entry : ReadingExtension::sortedEntries(map)) {
             mOut += mIndent;
             appendQuoted(mOut, entry.key);
             mOut += " = ";
@@ -75,26 +76,27 @@ public:
     void visitTree(const QKTreeNode& node, const QKObject* wrapped) override
     {
         mOut += "tree ";
-        appendQuoted(mOut, node.getName()->getChar());
-        mOut += ' ' + std::to_string(node.getChildCount()) + '\n';
+        appendQuoted(mOut, ReadingExtension::nodeName(node));
+        mOut += ' ' + std::to_string(ReadingExtension::childCount(node)) + '\n';
         Deeper deeper(*this);
         if (wrapped) {
             mOut += mIndent + "object = ";
             visitObject(wrapped, *this);
         }
-        for (int i = 0; i < node.getChildCount(); ++i) {
+        for (int i = 0; i < ReadingExtension::childCount(node); ++i) {
             mOut += mIndent;
-            visitObject(node.getChild(i), *this);
+            visitObject(ReadingExtension::child(node, i), *this);
         }
     }
 
-    void visitTable(const QKTableEx& table) override
+    void visitTable(const QVTableEx& table) override
     {
-        mOut += "table " + std::to_string(table.getRowCount()) + " x " + std::to_string(table.getColCount())
-                + " header " + std::to_string(table.getHeaderRows()) + " x "
-                + std::to_string(table.getHeaderCols()) + '\n';
+        mOut += "table " + std::to_string(ReadingExtension::rowCount(table)) + " x "
+                + std::to_string(ReadingExtension::colCount(table)) + " header "
+                + std::to_string(ReadingExtension::headerRows(table)) + " x "
+                + std::to_string(ReadingExtension::headerCols(table)) + '\n';
         Deeper deeper(*this);
-        table.visitCells([this](unsigned long row, unsigned long col, const char* text) {
+        ReadingExtension::visitCells(table, [this](unsigned long row, unsigned long col, const char* text) {
             mOut += mIndent + '(' + std::to_string(row) + ',' + std::to_string(col) + ") ";
             appendQuoted(mOut, text);
             mOut += '\n';

@@ -1,8 +1,6 @@
 #include <qkhost/QKHashTableStr.h>
 #include <qkhost/QKString.h>
 
-#include <algorithm>
-
 namespace {
 std::string keyText(const void* key)
 {
@@ -35,21 +33,4 @@ QKObject* QKHashTableStr::unlink(QKObject* key)
     QKObject* object = found->second.release();
     mEntries.erase(found);
     return object;
-}
-
-QKObject* QKHashTableStr::get(const char* key) const
-{
-    const auto found = mEntries.find(key ? key : "");
-    return found == mEntries.end() ? nullptr : found->second.get();
-}
-
-int QKHashTableStr::getSize() const { return static_cast<int>(mEntries.size()); }
-
-std::vector<QKHashTableStr::Entry> QKHashTableStr::sortedEntries() const
-{
-    std::vector<Entry> entries;
-    entries.reserve(mEntries.size());
-    for (const auto& entry : mEntries) entries.push_back({entry.first, entry.second.get()});
-    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.key < b.key; });
-    return entries;
 }

@@ -4,6 +4,11 @@
 #include <cstdio>
 #include <cstring>
 
+QKObject::QKObject() = default;
+QKObject::~QKObject() = default;
+
+QKString::QKString() = default;
+QKString::QKString(char* text) : mText(text ? text : "") {}
 QKString::QKString(const char* text) : mText(text ? text : "") {}
 
 QKString& QKString::operator=(const char* text)
@@ -12,9 +17,19 @@ QKString& QKString::operator=(const char* text)
     return *this;
 }
 
-int QKString::compare(const char* text, bool) const { return mText.compare(text ? text : ""); }
+QKString& QKString::operator=(const QKString& other)
+{
+    mText = other.mText;
+    return *this;
+}
 
-int QKString::compareNoCase(const char* text, bool) const
+const char* QKString::getChar() const { return mText.c_str(); }
+
+QKString::operator char*() { return &mText[0]; }
+
+int QKString::compare(char* text, bool) const { return mText.compare(text ? text : ""); }
+
+int QKString::compareNoCase(char* text, bool) const
 {
     const char* a = mText.c_str();
     const char* b = text ? text : "";
@@ -29,7 +44,7 @@ int QKString::compareNoCase(const char* text, bool) const
 
 bool QKString::isEmpty(bool) const { return mText.empty(); }
 
-void QKString::format(const char* fmt, ...)
+void QKString::format(char* fmt, ...)
 {
     va_list args;
     va_start(args, fmt);

@@ -25,6 +25,8 @@ constexpr size_t kLargestBlock = 64 * 1024;
 
 }  // namespace
 
+QVTableEx::QVTableEx() = default;
+
 void QVTableEx::setHeaderRows(unsigned long count) { mHeaderRows = count; }
 void QVTableEx::setHeaderCols(unsigned long count) { mHeaderCols = count; }
 unsigned long QVTableEx::getHeaderRows() const { return mHeaderRows; }
@@ -73,7 +75,7 @@ QVTableEx::Cell* QVTableEx::orderedCell(const Key& key)
     return const_cast<Cell*>(static_cast<const QVTableEx&>(*this).orderedCell(key));
 }
 
-void QVTableEx::storeValueRowCol(unsigned long row, unsigned long col, const char* text)
+void QVTableEx::storeValueRowCol(unsigned long row, unsigned long col, char* text)
 {
     const Key key{row, col};
     const char* copy = copyText(text);
@@ -98,7 +100,7 @@ const char* QVTableEx::getValueRowCol(unsigned long row, unsigned long col) cons
     return found == mOutOfOrder.end() ? nullptr : found->second;
 }
 
-unsigned long QVTableEx::getColCount() const { return mColCount; }
+unsigned long QVTableEx::getColCount() { return mColCount; }
 
 void QVTableEx::storeColCount(unsigned long count)
 {

@@ -1,3 +1,3 @@
 #include <qkhost/VAZAVUtil.h>
 
-VAZAVUtil::ShowMsgCallBack VAZAVUtil::mShowMsgCallBack = nullptr;
+void (*VAZAVUtil::mShowMsgCallBack)(const char* group, int number, QKListString* args) = nullptr;

@@ -2,6 +2,7 @@
 #include <vavezova/QVSerDesSoapData.h>
 
 #include "soap/dom/DomText.h"
+#include "soap/rules/HostArgument.h"
 #include "soap/rules/LibraryNames.h"
 #include "soap/rules/PayloadAssembly.h"
 #include "soap/rules/PayloadVocabulary.h"
@@ -76,7 +77,8 @@ QVTableEx* QVSerDesSoapData::deserializeTable(void* node, int depth)
                     if (const auto* string = dynamic_cast<const QKString*>(object.get()))
                         appendListCellItem(cell, string->getChar());
                 }
-                table->storeValueRowCol(static_cast<uint32_t>(row), static_cast<uint32_t>(col), cell.c_str());
+                table->storeValueRowCol(static_cast<uint32_t>(row), static_cast<uint32_t>(col),
+                                        hostArgument(cell.c_str()));
             }
         }
     }

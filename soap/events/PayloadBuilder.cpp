@@ -1,6 +1,7 @@
 #include "soap/events/PayloadBuilder.h"
 
 #include "soap/rules/HandOver.h"
+#include "soap/rules/HostArgument.h"
 #include "soap/rules/PayloadAssembly.h"
 
 #include <qkhost/QKHashTableStr.h>
@@ -263,7 +264,8 @@ void PayloadBuilder::endFrame()
         if (text)
             mMarks.back().storeTextCell(table, row, col, text);
         else if (top.hasListCell)
-            table.storeValueRowCol(static_cast<uint32_t>(row), static_cast<uint32_t>(col), top.cell.c_str());
+            table.storeValueRowCol(static_cast<uint32_t>(row), static_cast<uint32_t>(col),
+                                   hostArgument(top.cell.c_str()));
         break;
     }
     case Role::CellList:

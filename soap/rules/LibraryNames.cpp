@@ -1,6 +1,7 @@
 #include "soap/rules/LibraryNames.h"
 
 #include "soap/rules/HandOver.h"
+#include "soap/rules/HostArgument.h"
 
 #include <qkhost/DorvexUtil.h>
 #include <qkhost/QKHashTableStr.h>
@@ -22,7 +23,7 @@ std::string fileSystemName(const char* libraryName)
 void mapLibraryNameValue(const QKString& key, QKObject* value)
 {
     auto* libraryName = dynamic_cast<QKString*>(value);
-    if (libraryName && key.compare(kLibNameMark, false) == 0)
+    if (libraryName && key.compare(hostArgument(kLibNameMark), false) == 0)
         DorvexUtil::libNameToFilesys(libraryName->getChar(), libraryName, nullptr);
 }
 
@@ -31,16 +32,20 @@ void mapLibraryList(QKHashTableStr& map)
     QKString listKey(kLibListMark);
     QKObject* found = nullptr;
     map.getKey(&listKey, found);
-    const auto* probe = dynamic_cast<QKList*>(found);
-    if (!probe || probe->getSize() <= 0) return;
+    auto* names = dynamic_cast<QKList*>(found);
+    if (!names) return;
+    const int count = names->getSize();
+    if (count <= 0) return;
     // The old list is taken out of the map first, so that no entry moved onto its key can
     // delete it while it is walked.
-    std::unique_ptr<QKObject> oldList(map.unlink(&listKey));
-    const auto& names = static_cast<const QKList&>(*oldList);
+    map.unlink(&listKey);
+    const std::unique_ptr<QKObject> oldList(found);
 
     auto mapped = std::make_unique<QKListOb>(true, false, false);
-    for (int i = 0; i < names.getSize(); ++i) {
-        auto* name = dynamic_cast<QKString*>(names.get(i));
+    // Walked by its count, since null is an entry too.
+    names->initPosition(nullptr);
+    for (int i = 0; i < count; ++i) {
+        auto* name = dynamic_cast<QKString*>(names->getNext(nullptr));
         if (!name) continue;
         auto fileName = std::make_unique<QKString>();
         DorvexUtil::libNameToFilesys(name->getChar(), fileName.get(), nullptr);
@@ -48,7 +53,9 @@ void mapLibraryList(QKHashTableStr& map)
         handOver(fileName.release(), [&](QKObject* item) { mapped->add(item); });
         QKObject* entry = nullptr;
         map.getKey(name, entry);
-        if (entry) handOver(map.unlink(name), [&](QKObject* moved) { map.insertKey(newKey, moved); });
+        if (!entry) continue;
+        map.unlink(name);
+        handOver(entry, [&](QKObject* moved) { map.insertKey(newKey, moved); });
     }
     handOver(mapped.release(), [&](QKObject* list) { map.insertKey(&listKey, list); });
 }
@@ -62,9 +69,9 @@ QKString* treeAttributeValue(const char* name, const char* value)
 
 void mapLibraryChildName(const QKString& parentName, QKTreeNode& child)
 {
-    if (parentName.compareNoCase("Library Model", false) == 0
-        || parentName.compareNoCase("Library", false) == 0)
-        child.setName(fileSystemName(child.getName()->getChar()).c_str());
+    if (parentName.compareNoCase(hostArgument("Library Model"), false) == 0
+        || parentName.compareNoCase(hostArgument("Library"), false) == 0)
+        child.setName(hostArgument(fileSystemName(child.getName()->getChar()).c_str()));
 }
 
 void TableLibraryMarks::storeTextCell(QVTableEx& table, int32_t row, int32_t col, const char* text)
@@ -77,12 +84,12 @@ void TableLibraryMarks::storeTextCell(QVTableEx& table, int32_t row, int32_t col
     } else if (col == 1 && marker) {
         mRow = row;
     } else if (mColumn == col) {
-        table.storeValueRowCol(r, c, fileSystemName(text).c_str());
+        table.storeValueRowCol(r, c, hostArgument(fileSystemName(text).c_str()));
         return;
     } else if (mRow == row) {
         mRow = kNoMark;
-        table.storeValueRowCol(r, c, fileSystemName(text).c_str());
+        table.storeValueRowCol(r, c, hostArgument(fileSystemName(text).c_str()));
         return;
     }
-    table.storeValueRowCol(r, c, text);
+    table.storeValueRowCol(r, c, hostArgument(text));
 }

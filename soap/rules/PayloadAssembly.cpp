@@ -1,6 +1,7 @@
 #include "soap/rules/PayloadAssembly.h"
 
 #include "soap/rules/HandOver.h"
+#include "soap/rules/HostArgument.h"
 #include "soap/rules/LibraryNames.h"
 #include "soap/rules/PayloadVocabulary.h"
 
@@ -12,6 +13,11 @@
 
 #include <cstring>
 
+namespace {
+// The mode of addChild that appends, by its value: the host names its modes itself.
+const auto kAppend = static_cast<QKTreeNode::Mode>(1);
+}  // namespace
+
 std::unique_ptr<QKListOb> newPayloadList() { return std::make_unique<QKListOb>(true, false, false); }
 
 std::unique_ptr<QKHashTableStr> newPayloadMap()
@@ -21,7 +27,7 @@ std::unique_ptr<QKHashTableStr> newPayloadMap()
 
 std::unique_ptr<QKTreeNodeWrap> newPayloadTree()
 {
-    return std::make_unique<QKTreeNodeWrap>("", nullptr, true);
+    return std::make_unique<QKTreeNodeWrap>(hostArgument(""), nullptr, true);
 }
 
 QKString* newPayloadString(const char* text) { return new QKString(text ? text : ""); }
@@ -37,7 +43,7 @@ void addTreeAttribute(QKTreeNodeWrap& node, QKHashTableStr*& attributeMap, const
                       const char* value)
 {
     if (std::strcmp(name, payload::kTreeNameAttribute) == 0) {
-        node.setName(value);
+        node.setName(hostArgument(value));
         return;
     }
     if (!attributeMap) {
@@ -51,7 +57,7 @@ void addTreeAttribute(QKTreeNodeWrap& node, QKHashTableStr*& attributeMap, const
 void addTreeChild(QKTreeNodeWrap& node, std::unique_ptr<QKTreeNode> child)
 {
     QKTreeNode& added = *child;
-    handOver(child.release(), [&](QKTreeNode* item) { node.addChild(item, QKTreeNode::Append, -1); });
+    handOver(child.release(), [&](QKTreeNode* item) { node.addChild(item, kAppend, -1); });
     mapLibraryChildName(*node.getName(), added);
 }
 

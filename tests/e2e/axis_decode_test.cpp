@@ -9,7 +9,8 @@
 
 #include <qkhost/ObjectText.h>
 #include <qkhost/QKObject.h>
-#include <qkhost/QKTableEx.h>
+#include <qkhost/QVTableEx.h>
+#include <qkhost/ReadingExtension.h>
 
 #include <gtest/gtest.h>
 
@@ -137,15 +138,15 @@ TEST_P(AxisLargeTableTest, EveryCellArrives)
 
     QVSerDesSoapData decoder;
     const std::unique_ptr<QKObject> object(decoder.deserializeSoapData(response->c_str(), compressed));
-    const auto table = dynamic_cast<const QKTableEx*>(object.get());
+    const auto table = dynamic_cast<const QVTableEx*>(object.get());
     ASSERT_NE(table, nullptr);
-    EXPECT_EQ(table->getRowCount(), static_cast<unsigned long>(rows));
-    EXPECT_EQ(table->getColCount(), static_cast<unsigned long>(cols));
-    EXPECT_EQ(table->getHeaderRows(), 1u);
-    EXPECT_EQ(table->getHeaderCols(), 1u);
+    EXPECT_EQ(ReadingExtension::rowCount(*table), static_cast<unsigned long>(rows));
+    EXPECT_EQ(ReadingExtension::colCount(*table), static_cast<unsigned long>(cols));
+    EXPECT_EQ(ReadingExtension::headerRows(*table), 1u);
+    EXPECT_EQ(ReadingExtension::headerCols(*table), 1u);
 
     long cells = 0, wrong = 0;
-    table->visitCells([&](unsigned long row, unsigned long col, const char* text) {
+    ReadingExtension::visitCells(*table, [&](unsigned long row, unsigned long col, const char* text) {
         ++cells;
         if (std::to_string(row) + "." + std::to_string(col) != text) ++wrong;
     });

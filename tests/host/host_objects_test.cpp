@@ -5,6 +5,9 @@
 #include <qkhost/QKString.h>
 #include <qkhost/QKTreeNodeWrap.h>
 #include <qkhost/QVTableEx.h>
+#include <qkhost/ReadingExtension.h>
+
+#include "soap/rules/HostArgument.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +19,8 @@
 
 namespace {
 
+using Read = ReadingExtension;
+
 // Counts its own destruction, so that tests see who deletes what.
 struct Tracked : QKObject {
     explicit Tracked(int& deaths) : mDeaths(deaths) {}
@@ -26,11 +31,11 @@ struct Tracked : QKObject {
 TEST(QKStringTest, ComparesAndFormatsFromItsOwnText)
 {
     QKString s("abc");
-    EXPECT_EQ(s.compare("abc", false), 0);
-    EXPECT_NE(s.compare("abcd", false), 0);
-    EXPECT_EQ(s.compareNoCase("ABC", false), 0);
-    EXPECT_NE(s.compareNoCase("AB", false), 0);
-    s.format("%s\n%s", s.getChar(), "next");
+    EXPECT_EQ(s.compare(hostArgument("abc"), false), 0);
+    EXPECT_NE(s.compare(hostArgument("abcd"), false), 0);
+    EXPECT_EQ(s.compareNoCase(hostArgument("ABC"), false), 0);
+    EXPECT_NE(s.compareNoCase(hostArgument("AB"), false), 0);
+    s.format(hostArgument("%s\n%s"), s.getChar(), "next");
     EXPECT_STREQ(s.getChar(), "abc\nnext");
     EXPECT_TRUE(QKString().isEmpty(false));
     EXPECT_TRUE(QKString(static_cast<const char*>(nullptr)).isEmpty(false));
@@ -48,9 +53,9 @@ TEST(QKListObTest, WalksWithItsOwnCursorAndOwnsEntries)
         list.initPosition(nullptr);
         EXPECT_STREQ(static_cast<QKString*>(list.getNext(nullptr))->getChar(), "a");
         EXPECT_EQ(list.getNext(nullptr), nullptr);  // the null entry
-        EXPECT_EQ(list.getNext(nullptr), list.get(2));
+        EXPECT_EQ(list.getNext(nullptr), Read::listEntry(list, 2));
         EXPECT_EQ(list.getNext(nullptr), nullptr);  // past the end
-        EXPECT_EQ(list.get(3), nullptr);
+        EXPECT_EQ(Read::listEntry(list, 3), nullptr);
     }
     EXPECT_EQ(deaths, 1);
 }
@@ -76,7 +81,7 @@ TEST(QKHashTableStrTest, CopiesKeysAndReplacesByDeleting)
     EXPECT_EQ(found, nullptr);
     std::unique_ptr<QKObject> taken(map.unlink(&key));
     EXPECT_STREQ(static_cast<QKString*>(taken.get())->getChar(), "v");
-    EXPECT_EQ(map.getSize(), 0);
+    EXPECT_EQ(Read::mapSize(map), 0);
     map.insertKey(&key, new Tracked(deaths));
     EXPECT_TRUE(map.removeKey(&key));
     EXPECT_EQ(deaths, 2);
@@ -86,15 +91,15 @@ TEST(QKTreeNodeWrapTest, OwnsChildrenAndReplacesItsObject)
 {
     int deaths = 0;
     {
-        QKTreeNodeWrap node("", nullptr, true);
-        node.setName("root");
+        QKTreeNodeWrap node(hostArgument(""), nullptr, true);
+        node.setName(hostArgument("root"));
         node.setObject(new Tracked(deaths));
         node.setObject(new Tracked(deaths));
         EXPECT_EQ(deaths, 1);
-        auto* child = new QKTreeNodeWrap("c", new Tracked(deaths), true);
+        auto* child = new QKTreeNodeWrap(hostArgument("c"), new Tracked(deaths), true);
         node.addChild(child, QKTreeNode::Append, -1);
-        EXPECT_EQ(node.getChildCount(), 1);
-        EXPECT_EQ(node.getChild(0), child);
+        EXPECT_EQ(Read::childCount(node), 1);
+        EXPECT_EQ(Read::child(node, 0), child);
         EXPECT_STREQ(node.getName()->getChar(), "root");
     }
     EXPECT_EQ(deaths, 3);
@@ -103,23 +108,23 @@ TEST(QKTreeNodeWrapTest, OwnsChildrenAndReplacesItsObject)
 TEST(QVTableExTest, StoresSparselyAtTheLargestNumbers)
 {
     QVTableEx table;
-    table.storeValueRowCol(4294967295UL, 4294967295UL, "far");
-    table.storeValueRowCol(0, 2, "near");
+    table.storeValueRowCol(4294967295UL, 4294967295UL, hostArgument("far"));
+    table.storeValueRowCol(0, 2, hostArgument("near"));
     // One more than the largest number, or that number where unsigned long has 32 bits.
     const unsigned long long count =
         std::min<unsigned long long>(4294967296ULL, std::numeric_limits<unsigned long>::max());
-    EXPECT_EQ(table.getRowCount(), count);
+    EXPECT_EQ(Read::rowCount(table), count);
     EXPECT_EQ(table.getColCount(), count);
-    EXPECT_STREQ(table.getValueRowCol(4294967295UL, 4294967295UL), "far");
-    EXPECT_EQ(table.getValueRowCol(1, 1), nullptr);
+    EXPECT_STREQ(Read::cell(table, 4294967295UL, 4294967295UL), "far");
+    EXPECT_EQ(Read::cell(table, 1, 1), nullptr);
     table.storeColCount(2);
     EXPECT_EQ(table.getColCount(), 2UL);
-    EXPECT_EQ(table.getValueRowCol(0, 2), nullptr);
-    EXPECT_EQ(table.getValueRowCol(4294967295UL, 4294967295UL), nullptr);
-    table.storeValueRowCol(3, 1, "x");
+    EXPECT_EQ(Read::cell(table, 0, 2), nullptr);
+    EXPECT_EQ(Read::cell(table, 4294967295UL, 4294967295UL), nullptr);
+    table.storeValueRowCol(3, 1, hostArgument("x"));
     table.storeRowCount(3);
-    EXPECT_EQ(table.getRowCount(), 3UL);
-    EXPECT_EQ(table.getValueRowCol(3, 1), nullptr);
+    EXPECT_EQ(Read::rowCount(table), 3UL);
+    EXPECT_EQ(Read::cell(table, 3, 1), nullptr);
 }
 
 // Cells in any order, stored again, and dropped by the counts: every read and the visit see
@@ -132,12 +137,12 @@ TEST(QVTableExTest, CellsInAnyOrderReadBackInOrder)
         const char* text;
     } stores[] = {{1, 1, "b"}, {2, 0, "c"}, {0, 5, "a"},   {1, 1, "B"}, {2, 0, nullptr},
                   {0, 5, "A"}, {1, 0, "d"}, {3, 3, "far"}, {1, 2, ""}};
-    for (const auto& s : stores) table.storeValueRowCol(s.row, s.col, s.text);
-    const char* read = table.getValueRowCol(1, 1);
+    for (const auto& s : stores) table.storeValueRowCol(s.row, s.col, hostArgument(s.text));
+    const char* read = Read::cell(table, 1, 1);
     std::string visited;
     const auto visitAll = [&] {
         visited.clear();
-        table.visitCells([&](unsigned long row, unsigned long col, const char* text) {
+        Read::visitCells(table, [&](unsigned long row, unsigned long col, const char* text) {
             visited += std::to_string(row) + "," + std::to_string(col) + "=" + text + ";";
         });
     };
@@ -145,16 +150,16 @@ TEST(QVTableExTest, CellsInAnyOrderReadBackInOrder)
     EXPECT_EQ(visited, "0,5=A;1,0=d;1,1=B;1,2=;2,0=;3,3=far;");
     table.storeRowCount(2);
     // Past the last ordered cell left, a place that an out-of-order cell holds is stored once.
-    table.storeValueRowCol(1, 2, "again");
-    table.storeValueRowCol(4, 0, "new");
+    table.storeValueRowCol(1, 2, hostArgument("again"));
+    table.storeValueRowCol(4, 0, hostArgument("new"));
     visitAll();
     EXPECT_EQ(visited, "0,5=A;1,0=d;1,1=B;1,2=again;4,0=new;");
     table.storeColCount(2);
     visitAll();
     EXPECT_EQ(visited, "1,0=d;1,1=B;4,0=new;");
     EXPECT_STREQ(read, "B");  // a text read stays valid while the table lives
-    EXPECT_EQ(table.getValueRowCol(0, 5), nullptr);
-    EXPECT_STREQ(table.getValueRowCol(4, 0), "new");
+    EXPECT_EQ(Read::cell(table, 0, 5), nullptr);
+    EXPECT_STREQ(Read::cell(table, 4, 0), "new");
 }
 
 // Texts of every length that shares the blocks, first stored into a fresh table and then
@@ -166,9 +171,10 @@ TEST(QVTableExTest, TextsOfEveryLengthReadBackWhole)
         std::vector<std::string> texts;
         for (size_t length = first, n = 0; n < 64; length = (length * 7 + 13) % 16384, ++n)
             texts.push_back(std::string(length, static_cast<char>('a' + n % 26)));
-        for (size_t n = 0; n < texts.size(); ++n) table.storeValueRowCol(n, 0, texts[n].c_str());
         for (size_t n = 0; n < texts.size(); ++n)
-            EXPECT_EQ(table.getValueRowCol(n, 0), texts[n]) << first << " " << n;
+            table.storeValueRowCol(n, 0, hostArgument(texts[n].c_str()));
+        for (size_t n = 0; n < texts.size(); ++n)
+            EXPECT_EQ(Read::cell(table, n, 0), texts[n]) << first << " " << n;
     }
 }
 

@@ -6,6 +6,8 @@
 #include <qkhost/QKTreeNodeWrap.h>
 #include <qkhost/QVTableEx.h>
 
+#include "soap/rules/HostArgument.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -18,10 +20,10 @@ TEST(ObjectTextTest, RendersEveryKindStably)
     map->insertKey(&a, nullptr);
     auto* table = new QVTableEx;
     table->setHeaderRows(1);
-    table->storeValueRowCol(1, 0, "y");
-    table->storeValueRowCol(0, 2, "x");
-    auto* child = new QKTreeNodeWrap("leaf", nullptr, true);
-    QKTreeNodeWrap root("r\xc3\xbc", map, true);
+    table->storeValueRowCol(1, 0, hostArgument("y"));
+    table->storeValueRowCol(0, 2, hostArgument("x"));
+    auto* child = new QKTreeNodeWrap(hostArgument("leaf"), nullptr, true);
+    QKTreeNodeWrap root(hostArgument("r\xc3\xbc"), map, true);
     root.addChild(child, QKTreeNode::Append, -1);
     auto* list = new QKListOb(true, false, false);
     list->add(table);

@@ -7,9 +7,10 @@
 #include "testkit/DecodeOutcome.h"
 
 #include <qkhost/QKHashTableStr.h>
-#include <qkhost/QKList.h>
+#include <qkhost/QKListOb.h>
 #include <qkhost/QKString.h>
 #include <qkhost/QKTreeNodeWrap.h>
+#include <qkhost/ReadingExtension.h>
 
 #include <gtest/gtest.h>
 
@@ -36,10 +37,10 @@ TEST(DepthTest, HundredThousandNestedListsStopAt256)
     std::unique_ptr<QKObject> root = decode(repeated("<list>", 100000) + repeated("</list>", 100000));
     int lists = 0;
     const QKObject* object = root.get();
-    while (auto list = dynamic_cast<const QKList*>(object)) {
+    while (auto list = dynamic_cast<const QKListOb*>(object)) {
         ++lists;
-        ASSERT_EQ(list->getSize(), 1);
-        object = list->get(0);
+        ASSERT_EQ(ReadingExtension::listSize(*list), 1);
+        object = ReadingExtension::listEntry(*list, 0);
     }
     EXPECT_EQ(lists, 256);
     EXPECT_EQ(object, nullptr);
@@ -50,7 +51,8 @@ TEST(DepthTest, ElementAtDepth256StillDecodes)
     std::unique_ptr<QKObject> root =
         decode(repeated("<list>", 255) + "<string>deep</string>" + repeated("</list>", 255));
     const QKObject* object = root.get();
-    for (int i = 0; i < 255; ++i) object = dynamic_cast<const QKList&>(*object).get(0);
+    for (int i = 0; i < 255; ++i)
+        object = ReadingExtension::listEntry(dynamic_cast<const QKListOb&>(*object), 0);
     ASSERT_NE(dynamic_cast<const QKString*>(object), nullptr);
     EXPECT_STREQ(static_cast<const QKString*>(object)->getChar(), "deep");
 }
@@ -60,7 +62,9 @@ TEST(DepthTest, NestedTreesMapsAndObjectsStopAt256)
     // Direct tree children: one node per level.
     std::unique_ptr<QKObject> trees = decode(repeated("<tree>", 100000) + repeated("</tree>", 100000));
     int levels = 0;
-    for (auto node = dynamic_cast<const QKTreeNode*>(trees.get()); node; node = node->getChild(0)) ++levels;
+    for (auto node = dynamic_cast<const QKTreeNode*>(trees.get()); node;
+         node = ReadingExtension::child(*node, 0))
+        ++levels;
     EXPECT_EQ(levels, 256);
 
     // Trees wrapped in "object" elements: a tree every second level.
@@ -68,7 +72,7 @@ TEST(DepthTest, NestedTreesMapsAndObjectsStopAt256)
         decode(repeated("<tree><object>", 50000) + repeated("</object></tree>", 50000));
     levels = 0;
     for (auto node = dynamic_cast<const QKTreeNodeWrap*>(wrapped.get()); node;
-         node = dynamic_cast<const QKTreeNodeWrap*>(node->getObject()))
+         node = dynamic_cast<const QKTreeNodeWrap*>(ReadingExtension::wrappedObject(*node)))
         ++levels;
     EXPECT_EQ(levels, 128);
 
@@ -79,7 +83,7 @@ TEST(DepthTest, NestedTreesMapsAndObjectsStopAt256)
     const QKObject* object = maps.get();
     while (auto map = dynamic_cast<const QKHashTableStr*>(object)) {
         ++levels;
-        object = map->get("k");
+        object = ReadingExtension::mapEntry(*map, "k");
     }
     EXPECT_EQ(levels, 128);
     ASSERT_NE(dynamic_cast<const QKString*>(object), nullptr);

@@ -1,12 +1,14 @@
 // The rules that both decoding paths share: numbers, kinds, carriers, library names.
 #include "soap/rules/EnvelopeVocabulary.h"
+#include "soap/rules/HostArgument.h"
 #include "soap/rules/LibraryNames.h"
 #include "soap/rules/PayloadVocabulary.h"
 
 #include <qkhost/ObjectText.h>
 #include <qkhost/QKString.h>
-#include <qkhost/QKTreeNode.h>
+#include <qkhost/QKTreeNodeWrap.h>
 #include <qkhost/QVTableEx.h>
+#include <qkhost/ReadingExtension.h>
 
 #include <gtest/gtest.h>
 
@@ -81,7 +83,8 @@ TEST(RuleTableTest, TableMarksMoveAsTheCellsComeIn)
     };
     for (const auto& c : cells) marks.storeTextCell(table, c.row, c.col, c.text);
     auto at = [&](int32_t row, int32_t col) {
-        const char* text = table.getValueRowCol(static_cast<uint32_t>(row), static_cast<uint32_t>(col));
+        const char* text =
+            ReadingExtension::cell(table, static_cast<uint32_t>(row), static_cast<uint32_t>(col));
         return std::string(text ? text : "(none)");
     };
     EXPECT_EQ(at(1, 3), "Before Mark");
@@ -112,12 +115,12 @@ TEST(RuleTableTest, LibraryNamesInMapsAndTrees)
     EXPECT_STREQ(plain->getChar(), "A B");
 
     for (const char* parent : {"Library", "LIBRARY", "library model", "Library Model"}) {
-        QKTreeNode child("Child Lib");
+        QKTreeNodeWrap child(hostArgument("Child Lib"), nullptr, true);
         mapLibraryChildName(QKString(parent), child);
         EXPECT_STREQ(child.getName()->getChar(), "child_lib") << parent;
     }
     for (const char* parent : {"Libraries", "Library  Model", ""}) {
-        QKTreeNode child("Child Lib");
+        QKTreeNodeWrap child(hostArgument("Child Lib"), nullptr, true);
         mapLibraryChildName(QKString(parent), child);
         EXPECT_STREQ(child.getName()->getChar(), "Child Lib") << parent;
     }

@@ -2,14 +2,8 @@
 
 #include <qkhost/QKObject.h>
 
-#include <cstddef>
-
 // A cursor over a list; QKList's walking operations take one, or null for the list's own.
-class QKPosition {
-public:
-    virtual ~QKPosition() = default;
-    size_t mIndex = 0;
-};
+class QKPosition;
 
 // An ordered list of object pointers. A list owns its entries and deletes them with itself.
 // Not shared between threads: one owner uses it.
@@ -18,11 +12,9 @@ public:
     // Appends object at the end; null is accepted as an entry.
     virtual void add(QKObject* object) = 0;
     // The number of entries.
-    virtual int getSize() const = 0;
+    virtual int getSize() = 0;
     // Puts the cursor (the list's own when position is null) on the first entry.
     virtual void initPosition(QKPosition* position) = 0;
     // The entry under the cursor, which then advances; null after the last entry.
     virtual QKObject* getNext(QKPosition* position) = 0;
-    // The entry at index, or null when index is out of range.
-    virtual QKObject* get(int index) const = 0;
 };

@@ -1,10 +1,13 @@
 #pragma once
 
 // Root of the host's object classes. Every object can be deleted through a QKObject*.
+// Objects are not copied through this root.
 class QKObject {
 public:
-    QKObject() = default;
-    QKObject(const QKObject&) = default;
-    QKObject& operator=(const QKObject&) = default;
-    virtual ~QKObject() = default;
+    virtual ~QKObject();
+    QKObject(const QKObject&) = delete;
+    QKObject& operator=(const QKObject&) = delete;
+
+protected:
+    QKObject();
 };

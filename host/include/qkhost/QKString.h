@@ -4,35 +4,32 @@
 
 #include <string>
 
+class ReadingExtension;
+
 // An 8-bit, NUL-terminated text. Not shared between threads: one owner uses it.
 class QKString : public QKObject {
 public:
-    QKString() = default;
+    QKString();
     // A copy of text; null is taken as the empty text.
-    explicit QKString(const char* text);
+    QKString(char* text);
+    QKString(const char* text);
 
     QKString& operator=(const char* text);
-    QKString& operator=(const QKString& other) = default;
-    QKString(const QKString& other) = default;
+    QKString& operator=(const QKString& other);
 
     // The text; valid while this string lives unchanged.
-    const char* getChar() const { return mText.c_str(); }
-    operator char*() { return &mText[0]; }
-    operator const char*() const { return mText.c_str(); }
+    const char* getChar() const;
+    operator char*();
 
     // 0 when equal to text (null counts as empty); the flag is not used.
-    int compare(const char* text, bool flag = false) const;
+    int compare(char* text, bool flag) const;
     // 0 when equal to text ignoring ASCII letter case; the flag is not used.
-    int compareNoCase(const char* text, bool flag = false) const;
+    int compareNoCase(char* text, bool flag) const;
     // True for a string without characters; the flag is not used.
-    bool isEmpty(bool flag = false) const;
+    bool isEmpty(bool flag) const;
     // printf-style; the arguments are read before the content changes, so this
     // string's own text may be one of them.
-    void format(const char* fmt, ...)
-#if defined(__GNUC__)
-        __attribute__((format(printf, 2, 3)))
-#endif
-        ;
+    void format(char* fmt, ...);
 
 private:
     std::string mText;

@@ -3,6 +3,7 @@
 #include <qkhost/QKTableEx.h>
 
 #include <cstddef>
+#include <functional>
 #include <map>
 #include <memory>
 #include <utility>
@@ -19,25 +20,29 @@
 // column 4294967295 makes the count 4294967295, the largest it can hold.
 class QVTableEx : public QKTableEx {
 public:
-    QVTableEx() = default;
+    QVTableEx();
 
     void setHeaderRows(unsigned long count) override;
     void setHeaderCols(unsigned long count) override;
-    unsigned long getHeaderRows() const override;
-    unsigned long getHeaderCols() const override;
-
-    void storeValueRowCol(unsigned long row, unsigned long col, const char* text) override;
-    const char* getValueRowCol(unsigned long row, unsigned long col) const override;
-
-    unsigned long getColCount() const override;
+    void storeValueRowCol(unsigned long row, unsigned long col, char* text) override;
+    unsigned long getColCount() override;
     void storeColCount(unsigned long count) override;
-    unsigned long getRowCount() const override;
-    void storeRowCount(unsigned long count) override;
-
-    void visitCells(const std::function<void(unsigned long row, unsigned long col, const char* text)>& visit)
-        const override;
+    // The number of rows; setting it drops the cells beyond it.
+    void storeRowCount(unsigned long count);
 
 private:
+    friend class ReadingExtension;
+
+    // Read access, through the reading extension.
+    unsigned long getHeaderRows() const;
+    unsigned long getHeaderCols() const;
+    // The text of the cell at (row, col), or null when no cell is stored there.
+    const char* getValueRowCol(unsigned long row, unsigned long col) const;
+    unsigned long getRowCount() const;
+    // Calls visit for each stored cell, by row and then by column.
+    void visitCells(
+        const std::function<void(unsigned long row, unsigned long col, const char* text)>& visit) const;
+
     using Key = std::pair<unsigned long, unsigned long>;
     struct Cell {
         Key key;

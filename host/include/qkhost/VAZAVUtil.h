@@ -6,8 +6,6 @@ class QKListString;
 class VAZAVUtil {
 public:
     // Shows a host message: group identifier, message number, arguments (null for none).
-    typedef void (*ShowMsgCallBack)(const char* group, int number, QKListString* args);
-
     // Set by the host; null when nobody listens. Libraries read it at each message.
-    static ShowMsgCallBack mShowMsgCallBack;
+    static void (*mShowMsgCallBack)(const char* group, int number, QKListString* args);
 };
