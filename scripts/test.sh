@@ -8,14 +8,16 @@
 # fuzz target for a fixed number of inputs, scripts/fuzz.sh), valgrind (memcheck over the
 # decoding and codec tests, timing and exhaustive tests left out; any error or definite leak fails),
 # windows (the 32-bit vavezova.dll cross-built with mingw-w64, its dependencies built once
-# into build-windows/deps, and its suites and package test under wine).
+# into build-windows/deps, and its suites and package test under wine), contract (the
+# library built against tests/contract/host, a host library written from the contract
+# alone, and its contract test).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/bootstrap.sh
 
 jobs=${JOBS:-$(nproc)}
 stages=("$@")
-[ ${#stages[@]} -gt 0 ] || stages=(plain asan tsan fuzz valgrind windows)
+[ ${#stages[@]} -gt 0 ] || stages=(plain asan tsan fuzz valgrind windows contract)
 
 configure() {
   local dir=$1; shift
@@ -66,6 +68,23 @@ run_windows() {
   trap - EXIT
 }
 
+# The contract stage: the host of its own installed into build-contract/host-prefix, the
+# decode cases written by the stand-in's build (build/, brought up to date), and the
+# library built against that host (VAVEZOVA_STANDIN_HOST=OFF) with its contract test.
+run_contract() {
+  local dir=build-contract
+  cmake -S tests/contract/host -B "$dir/host" -DCMAKE_INSTALL_PREFIX="$PWD/$dir/host-prefix" >/dev/null
+  cmake --build "$dir/host" -j"$jobs"
+  cmake --install "$dir/host" >/dev/null
+  [ -f build/CMakeCache.txt ] || configure build
+  cmake --build build -j"$jobs" --target contract_write_cases
+  build/tests/contract/contract_write_cases "$dir/cases.txt" 2>/dev/null
+  configure_and_build "$dir/core" -DVAVEZOVA_STANDIN_HOST=OFF -DCMAKE_PREFIX_PATH="$PWD/$dir/host-prefix" \
+    -DVAVEZOVA_CONTRACT_CASES="$PWD/$dir/cases.txt"
+  grep 'Host libraries of its own' "$dir/core/configure.log"
+  run_ctest "$dir/core"
+}
+
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
 export LSAN_OPTIONS=suppressions=$PWD/tests/lsan-suppressions.txt:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
@@ -85,6 +104,7 @@ for stage in "${stages[@]}"; do
     valgrind) configure_and_build build
            run_memcheck build -L 'decode|codec' -LE 'timing|exhaustive' ;;
     windows) run_windows ;;
+    contract) run_contract ;;
     *) echo "unknown stage: $stage" >&2; exit 2 ;;
   esac
   echo "== stage: $stage done in $((SECONDS - started)) s"

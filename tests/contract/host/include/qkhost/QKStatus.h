@@ -1,0 +1,7 @@
+#pragma once
+
+// This host's call outcome.
+class QKStatus {
+public:
+    int code;
+};

@@ -1,0 +1,8 @@
+#pragma once
+
+class QKListString;
+
+class VAZAVUtil {
+public:
+    static void (*mShowMsgCallBack)(char* group, int number, QKListString* args);
+};
