@@ -2,7 +2,7 @@
 
 // What every C function of the library shares: the C view of a decoded object, and the
 // guard that keeps C++ exceptions from leaving a C call.
-#include <vavezova/vavezova.h>
+#include <vavezova/vavezova_c.h>
 
 #include "platform/platform.h"
 

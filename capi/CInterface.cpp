@@ -1,4 +1,4 @@
-// The C interface (vavezova/vavezova.h) over the library's C++ classes: requests and
+// The C interface (vavezova/vavezova_c.h) over the library's C++ classes: requests and
 // decoding (reading/CObjectReading.cpp reads the decoded trees). Every function
 // turns the exceptions that the C++ calls pass on (std::bad_alloc, and Xerces-C's
 // OutOfMemoryException from the XML parser) into VAVEZOVA_OUT_OF_MEMORY; none leaves it.
@@ -15,7 +15,7 @@
 #include <vavezova/QVResponseListener.h>
 #include <vavezova/QVSerDesSoapData.h>
 #include <vavezova/QVXmlPlatform.h>
-#include <vavezova/vavezova.h>
+#include <vavezova/vavezova_c.h>
 
 #include "capi/CBoundary.h"
 #include "client/QVHttpRequestWorker.h"
@@ -79,6 +79,8 @@ struct vavezova_manager {
 };
 
 extern "C" {
+
+const char* VAVEZOVA_CALL vavezova_version(void) { return VAVEZOVA_VERSION; }
 
 vavezova_manager* VAVEZOVA_CALL vavezova_manager_create(const char* url, vavezova_response_fn on_response,
                                                         void* context)

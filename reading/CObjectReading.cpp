@@ -1,4 +1,4 @@
-// The C interface's reading of decoded trees (vavezova/vavezova.h): kinds, texts, entries
+// The C interface's reading of decoded trees (vavezova/vavezova_c.h): kinds, texts, entries
 // and the JSON form, through the host stand-in's reading extension.
 //
 // The standard headers come first: mingw-w64's GCC exports from the DLL the type
@@ -9,7 +9,7 @@
 #include <vector>
 
 #include <vavezova/QVObjectJson.h>
-#include <vavezova/vavezova.h>
+#include <vavezova/vavezova_c.h>
 
 #include "capi/CBoundary.h"
 

@@ -12,7 +12,7 @@
 #  define _POSIX_C_SOURCE 200809L
 #endif
 
-#include <vavezova/vavezova.h>
+#include <vavezova/vavezova_c.h>
 
 #include <stdio.h>
 #include <stdlib.h>

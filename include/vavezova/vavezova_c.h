@@ -8,8 +8,8 @@
    through this interface (vavezova_free, vavezova_object_destroy), never with the
    host's own free: the host's C runtime need not be the library's. No exception ever
    leaves a function of this interface. */
-#ifndef VAVEZOVA_VAVEZOVA_H
-#define VAVEZOVA_VAVEZOVA_H
+#ifndef VAVEZOVA_VAVEZOVA_C_H
+#define VAVEZOVA_VAVEZOVA_C_H
 
 #include <stddef.h>
 
@@ -36,6 +36,9 @@ typedef struct vavezova_object vavezova_object; /* a node of a decoded tree */
 typedef struct vavezova_platform vavezova_platform;
 
 enum { VAVEZOVA_OK = 0, VAVEZOVA_NOTHING = 1, VAVEZOVA_OUT_OF_MEMORY = 2, VAVEZOVA_BAD_ARGUMENT = 3 };
+
+/* The library's version, "MAJOR.MINOR.PATCH": a text of the library's own, never freed. */
+VAVEZOVA_C_API const char* VAVEZOVA_CALL vavezova_version(void);
 
 /* ---- Requests ----
    on_response(context, id, response) runs once for every request that is not interrupted,
@@ -82,9 +85,10 @@ VAVEZOVA_C_API void VAVEZOVA_CALL vavezova_object_destroy(vavezova_object* objec
 VAVEZOVA_C_API void VAVEZOVA_CALL vavezova_free(void* block);
 
 /* ---- Reading a tree ----
-   Every node and text pointer that these give is borrowed from the tree and lives as long
-   as it does. A call on a node of another kind (or null) gives null, 0 or
-   VAVEZOVA_BAD_ARGUMENT. Texts are UTF-8 on Linux, the ANSI code page on Windows. */
+   Only in a library built against the host stand-in, whose reading extension these use (a
+   host with libraries of its own reads its trees through those). Every node and text
+   pointer that these give is borrowed from the tree and lives as long as it does. A call
+   on a node of another kind (or null) gives null, 0 or VAVEZOVA_BAD_ARGUMENT. Texts are UTF-8 on Linux, the ANSI code page on Windows. */
 enum {
     VAVEZOVA_KIND_NULL = 0,
     VAVEZOVA_KIND_STRING = 1,

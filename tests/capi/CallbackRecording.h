@@ -5,7 +5,7 @@
 
 #include "support/RecordingListener.h"
 
-#include <vavezova/vavezova.h>
+#include <vavezova/vavezova_c.h>
 
 namespace test_support {
 

@@ -8,7 +8,7 @@
 #include "support/allocation/AllocationHooks.h"
 #include "support/allocation/FailureRuns.h"
 
-#include <vavezova/vavezova.h>
+#include <vavezova/vavezova_c.h>
 
 #include <gtest/gtest.h>
 

@@ -12,7 +12,7 @@ fail() { echo "c-host-test: $*" >&2; exit 1; }
 rm -rf "$work"
 mkdir -p "$work"
 gcc -std=c99 -pedantic-errors -Wall -Werror ${sanitize:+-fsanitize=$sanitize} \
-  -I"$source/client/include" "$source/examples/c_host/c_host.c" -o "$work/c_host" \
+  -I"$source/include" "$source/examples/c_host/c_host.c" -o "$work/c_host" \
   -L"$(dirname "$library")" -lvavezova -Wl,-rpath,"$(dirname "$library")" \
   || fail "the C host does not build"
 if readelf -d "$work/c_host" | grep -q 'NEEDED.*libstdc++'; then

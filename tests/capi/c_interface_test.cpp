@@ -5,7 +5,7 @@
 
 #include <vavezova/QVObjectJson.h>
 #include <vavezova/QVSerDesSoapData.h>
-#include <vavezova/vavezova.h>
+#include <vavezova/vavezova_c.h>
 
 #include <qkhost/QKObject.h>
 
@@ -37,6 +37,13 @@ std::string json(const vavezova_object* object)
     std::string text = block ? block : "<no block>";
     vavezova_free(block);
     return text;
+}
+
+TEST(CInterfaceVersionTest, IsTheProjectsVersion)
+{
+    ASSERT_NE(vavezova_version(), nullptr);
+    EXPECT_STREQ(vavezova_version(), VAVEZOVA_PROJECT_VERSION);
+    EXPECT_EQ(vavezova_version(), vavezova_version());  // one text of the library's own
 }
 
 TEST(CInterfaceDecodeTest, StatusesAsTheCxxCallsEnd)

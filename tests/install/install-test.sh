@@ -13,11 +13,12 @@ mkdir -p "$work"
 prefix=$work/prefix
 cmake --install "$build" --prefix "$prefix" >"$work/install.log"
 
-for file in include/vavezova/QVHttpRequestManager.h include/vavezova/QVSerDesSoapData.h \
+for file in include/vavezova/QVHttpRequestManager.h include/vavezova/QVSerDesSoapData.h include/vavezova/vavezova_c.h \
             include/vavezova/qkhost/QKObject.h include/vavezova/qkhost/ObjectText.h \
             lib/cmake/vavezova/vavezovaConfig.cmake lib/pkgconfig/vavezova.pc bin/vavezova; do
   [ -e "$prefix/$file" ] || fail "$file was not installed"
 done
+"$source/scripts/check-case-collisions.sh" "$prefix" >/dev/null
 soname=$(readelf -d "$prefix/lib/libvavezova.so" | sed -n 's/.*SONAME.*\[\(.*\)\]/\1/p')
 [ "$soname" = libvavezova.so.0 ] || fail "SONAME is '$soname', not libvavezova.so.0"
 [ -e "$prefix/lib/$soname" ] || fail "$soname was not installed"

@@ -18,7 +18,7 @@ cpack -G ZIP --config "$build/CPackConfig.cmake" -B "$work/cpack" >"$work/cpack.
   || { cat "$work/cpack.log"; fail "cpack failed"; }
 unzip -q "$(ls "$work"/cpack/vavezova-*-win32.zip)" -d "$work/unpacked"
 package=$(ls -d "$work"/unpacked/vavezova-*-win32)
-for file in include/vavezova/vavezova.h lib/vavezova.lib lib/vavezova.def bin/vavezova.dll; do
+for file in include/vavezova/vavezova_c.h lib/vavezova.lib lib/vavezova.def bin/vavezova.dll; do
   [ -e "$package/$file" ] || fail "$file is not in the package"
 done
 

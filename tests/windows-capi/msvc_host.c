@@ -11,7 +11,7 @@
      with the address space taken, decoding a large payload ends in VAVEZOVA_OUT_OF_MEMORY,
      and a small one decodes again afterwards.
    Exit status 0 when everything behaved. */
-#include <vavezova/vavezova.h>
+#include <vavezova/vavezova_c.h>
 
 /* What <windows.h> and the C runtime's headers declare, for the few functions used: the
    build machine has no Windows SDK, and the program needs nothing else. */

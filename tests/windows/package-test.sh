@@ -44,6 +44,7 @@ for file in bin/vavezova.dll bin/vavezova_host.dll bin/libcurl.dll \
             toolchain/mingw-w64-i686.cmake manifest/utf8.manifest manifest/utf8.rc README.txt; do
   [ -e "$package/$file" ] || fail "$file is not in the package"
 done
+"$source/scripts/check-case-collisions.sh" "$package" >/dev/null
 grep -q 'GCC RUNTIME LIBRARY EXCEPTION' "$package/licenses/gcc-runtime.txt" \
   || fail "the GCC runtime library exception is not among the licences"
 for dll in "$package"/bin/*.dll; do
