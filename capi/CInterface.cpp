@@ -64,6 +64,57 @@ int decodeInto(const char* text, vavezova_object** result, Decode decode)
     });
 }
 
+// The result as one block from malloc, its texts after the struct; null when memory runs out.
+vavezova_decode_result* explanationBlock(const QVDecodeResult& why)
+{
+    const std::string* const texts[] = {&why.description, &why.faultCode, &why.faultString, &why.faultActor,
+                                        &why.faultDetail};
+    size_t size = sizeof(vavezova_decode_result);
+    for (const std::string* text : texts) size += text->size() + 1;
+    void* block = std::malloc(size);
+    if (!block) return nullptr;
+    auto* result = static_cast<vavezova_decode_result*>(block);
+    char* next = static_cast<char*>(block) + sizeof(vavezova_decode_result);
+    const char* copies[5];
+    for (size_t i = 0; i < 5; ++i) {
+        std::memcpy(next, texts[i]->c_str(), texts[i]->size() + 1);
+        copies[i] = next;
+        next += texts[i]->size() + 1;
+    }
+    *result = {static_cast<int>(why.status),
+               why.line,
+               why.column,
+               copies[0],
+               copies[1],
+               copies[2],
+               copies[3],
+               copies[4],
+               why.archiveCode};
+    return result;
+}
+
+template <typename Decode>
+int decodeExplainedInto(const char* text, vavezova_object** result, vavezova_decode_result** why,
+                        Decode decode)
+{
+    if (why) *why = nullptr;
+    if (!result) return VAVEZOVA_BAD_ARGUMENT;
+    *result = nullptr;
+    if (!text) return VAVEZOVA_BAD_ARGUMENT;
+    return orOnOutOfMemory<int>(VAVEZOVA_OUT_OF_MEMORY, [&] {
+        QVSerDesSoapData decoder;
+        QVDecodeResult explanation;
+        QKObject* object = decode(decoder, text, explanation);
+        if (explanation.status == QVDecodeResult::OutOfMemory) return VAVEZOVA_OUT_OF_MEMORY;
+        if (why && !(*why = explanationBlock(explanation))) {
+            delete object;
+            return VAVEZOVA_OUT_OF_MEMORY;
+        }
+        *result = reinterpret_cast<vavezova_object*>(object);
+        return object ? VAVEZOVA_OK : VAVEZOVA_NOTHING;
+    });
+}
+
 }  // namespace
 
 // The C manager: a fixed address and the listened table that its workers share.
@@ -124,6 +175,26 @@ int VAVEZOVA_CALL vavezova_decode_payload(const char* text, int compressed, vave
     return decodeInto(text, result, [compressed](QVSerDesSoapData& decoder, const char* input) {
         return decoder.deserializeData(input, compressed != 0);
     });
+}
+
+int VAVEZOVA_CALL vavezova_decode_response_explained(const char* text, int compressed,
+                                                     vavezova_object** result, vavezova_decode_result** why)
+{
+    return decodeExplainedInto(
+        text, result, why,
+        [compressed](QVSerDesSoapData& decoder, const char* input, QVDecodeResult& explanation) {
+            return decoder.deserializeSoapData(input, compressed != 0, explanation);
+        });
+}
+
+int VAVEZOVA_CALL vavezova_decode_payload_explained(const char* text, int compressed,
+                                                    vavezova_object** result, vavezova_decode_result** why)
+{
+    return decodeExplainedInto(
+        text, result, why,
+        [compressed](QVSerDesSoapData& decoder, const char* input, QVDecodeResult& explanation) {
+            return decoder.deserializeData(input, compressed != 0, explanation);
+        });
 }
 
 void VAVEZOVA_CALL vavezova_object_destroy(vavezova_object* object)

@@ -2,7 +2,6 @@
 // library's public API; the library's first host.
 
 #include "ConnectionProbe.h"
-#include "Diagnosis.h"
 #include "Exchange.h"
 #include "Input.h"
 
@@ -64,20 +63,24 @@ int failOutOfMemory()
 int decodeAndPrint(const std::string& text, const Options& options, std::string& out)
 {
     QVSerDesSoapData decoder;
+    QVDecodeResult why;
     const auto decode = [&](bool compressed) {
         return std::unique_ptr<QKObject>(options.payload
-                                             ? decoder.deserializeData(text.c_str(), compressed)
-                                             : decoder.deserializeSoapData(text.c_str(), compressed));
+                                             ? decoder.deserializeData(text.c_str(), compressed, why)
+                                             : decoder.deserializeSoapData(text.c_str(), compressed, why));
     };
     const std::unique_ptr<QKObject> object = decode(options.compressed);
     if (!object) {
-        Explanation why = options.payload ? Explanation{"no object could be decoded from the payload", true}
-                                          : explainUndecodedResponse(text);
-        if (why.payloadUndecoded && decode(!options.compressed)) {
-            why.line +=
+        if (why.status == QVDecodeResult::OutOfMemory) return failOutOfMemory();
+        std::string line = why.description;
+        // A payload that is there but does not decode may have been sent the other way.
+        const bool payloadThere = why.status == QVDecodeResult::PayloadUndecoded
+                                  || why.status == QVDecodeResult::ArchiveFault
+                                  || (options.payload && why.status != QVDecodeResult::Empty);
+        if (payloadThere && decode(!options.compressed))
+            line +=
                 options.compressed ? "; it decodes without --compressed" : "; it decodes with --compressed";
-        }
-        return fail(NothingDecoded, why.line);
+        return fail(NothingDecoded, line);
     }
     out = options.json ? QVObjectJson::write(object.get()) + '\n' : renderObjectText(object.get());
     return Success;

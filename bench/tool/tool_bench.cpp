@@ -4,7 +4,7 @@
 // explanation of a response that decoded to nothing, whose carrying element has 200,000
 // and 400,000 attributes, beside the library's own decoding of it: linear too.
 // Run: build/bench/tool/tool_bench
-#include "Diagnosis.h"
+#include "soap/outcome/ResponseExplanation.h"
 #include "soap/rules/HostArgument.h"
 
 #include <qkhost/ObjectText.h>
@@ -104,7 +104,13 @@ void benchExplanation()
     for (const size_t n : {size_t(200000), size_t(400000)}) {
         const std::string response = manyAttributesResponse(n);
         size_t lineSize = 0, decoded = 0;
-        const double explain = best([&] { return explainUndecodedResponse(response).line.size(); }, lineSize);
+        const double explain = best(
+            [&] {
+                QVDecodeResult result;
+                explainUndecodedResponse(response.c_str(), false, result);
+                return result.description.size();
+            },
+            lineSize);
         QVSerDesSoapData decoder;
         const double decode = best(
             [&] {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <vavezova/QVDecodeResult.h>
 #include <vavezova/export.h>
 
 class QKObject;
@@ -48,6 +49,12 @@ public:
     // whose entry holds the XML; the XML's own declaration gives its encoding. Returns
     // the object it describes, or null.
     QKObject* deserializeData(const char* text, bool compressed);
+
+    // The same calls, which also say in result why they gave what they gave
+    // (QVDecodeResult.h): when no object came out, the text is read once more to tell why.
+    // These throw nothing: running out of memory gives null and OutOfMemory.
+    QKObject* deserializeSoapData(const char* text, bool compressed, QVDecodeResult& result);
+    QKObject* deserializeData(const char* text, bool compressed, QVDecodeResult& result);
 
     QVSerDesSoapData& operator=(const QVSerDesSoapData&);
 

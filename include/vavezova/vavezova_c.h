@@ -76,6 +76,44 @@ VAVEZOVA_C_API int VAVEZOVA_CALL vavezova_decode_response(const char* text, int 
                                                           vavezova_object** result);
 VAVEZOVA_C_API int VAVEZOVA_CALL vavezova_decode_payload(const char* text, int compressed,
                                                          vavezova_object** result);
+/* Why a decode gave what it gave (as QVDecodeResult.h tells it for C++): a status, for
+   VAVEZOVA_DECODE_NOT_WELL_FORMED the 1-based line and column of the parser's first fatal
+   error, one line for a person (empty when decoded), for VAVEZOVA_DECODE_SOAP_FAULT the
+   first fault's faultcode, faultstring, faultactor and detail texts (SOAP 1.2: Code/Value,
+   Reason/Text, Role, Detail; empty when absent), for VAVEZOVA_DECODE_ARCHIVE_FAULT the
+   archive reader's result code. */
+enum {
+    VAVEZOVA_DECODE_DECODED = 0,
+    VAVEZOVA_DECODE_EMPTY = 1,
+    VAVEZOVA_DECODE_NOT_WELL_FORMED = 2,
+    VAVEZOVA_DECODE_NOT_READ = 3, /* a document type, an XML version other than 1.0 and 1.1 */
+    VAVEZOVA_DECODE_NOT_SOAP = 4, /* no soapenv:Body, or no response element in it */
+    VAVEZOVA_DECODE_SOAP_FAULT = 5,
+    VAVEZOVA_DECODE_NO_CARRIER = 6, /* no carrying element, or one without text */
+    VAVEZOVA_DECODE_PAYLOAD_UNDECODED = 7,
+    VAVEZOVA_DECODE_ARCHIVE_FAULT = 8,
+    VAVEZOVA_DECODE_OUT_OF_MEMORY = 9
+};
+typedef struct vavezova_decode_result {
+    int status;
+    unsigned long line;
+    unsigned long column;
+    const char* description;
+    const char* fault_code;
+    const char* fault_string;
+    const char* fault_actor;
+    const char* fault_detail;
+    int archive_code;
+} vavezova_decode_result;
+/* As the two calls above; besides, when why is not null, *why becomes one block for
+   vavezova_free that holds the result and its texts (null when memory ran out, which the
+   returned VAVEZOVA_OUT_OF_MEMORY also says). */
+VAVEZOVA_C_API int VAVEZOVA_CALL vavezova_decode_response_explained(const char* text, int compressed,
+                                                                    vavezova_object** result,
+                                                                    vavezova_decode_result** why);
+VAVEZOVA_C_API int VAVEZOVA_CALL vavezova_decode_payload_explained(const char* text, int compressed,
+                                                                   vavezova_object** result,
+                                                                   vavezova_decode_result** why);
 /* The tree as JSON, exactly as `vavezova decode --json` prints it (null object: "null"), in
    a block for vavezova_free; null when memory runs out. */
 VAVEZOVA_C_API char* VAVEZOVA_CALL vavezova_object_json(const vavezova_object* object);

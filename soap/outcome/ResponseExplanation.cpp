@@ -1,4 +1,7 @@
-#include "Diagnosis.h"
+#include "soap/outcome/ResponseExplanation.h"
+
+#include "codec/ZipArchive.h"
+#include "codec/ZipPayload.h"
 
 #include "soap/events/DomShapedEvents.h"
 #include "soap/events/XmlEventParser.h"
@@ -14,6 +17,7 @@
 #include <xercesc/util/XMLString.hpp>
 
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <string_view>
 
@@ -74,22 +78,28 @@ public:
     void fatalError(const SAXParseException& e) override
     {
         if (mText) return;
-        mText = shown(e.getMessage()) + " (line " + std::to_string(e.getLineNumber()) + ", column "
-                + std::to_string(e.getColumnNumber()) + ")";
+        mLine = static_cast<unsigned long>(e.getLineNumber());
+        mColumn = static_cast<unsigned long>(e.getColumnNumber());
+        mText = shown(e.getMessage()) + " (line " + std::to_string(mLine) + ", column "
+                + std::to_string(mColumn) + ")";
     }
     void resetErrors() override {}
 
     const std::optional<std::string>& text() const { return mText; }
+    unsigned long line() const { return mLine; }
+    unsigned long column() const { return mColumn; }
 
 private:
     std::optional<std::string> mText;
+    unsigned long mLine = 0, mColumn = 0;
 };
 
 // What the explanation needs of a response: its first SOAP fault, and the path that the
 // library takes to the payload (see EnvelopeVocabulary.h) with what it met on the way.
 struct Outline {
-    bool faultFound = false;     // a fault in a body element (any prefix) of the document element
-    std::u16string faultString;  // the first fault's first faultstring text that is not empty
+    bool faultFound = false;  // a fault in a body element (any prefix) of the document element
+    // The first fault's first texts that are not empty, by field.
+    std::u16string faultFields[4];
     std::optional<std::u16string> otherBody;    // a body element under another name, when no soapenv:Body
     bool soapBody = false;                      // a soapenv:Body was found
     std::optional<std::u16string> firstChild;   // the first element in a soapenv:Body
@@ -98,6 +108,7 @@ struct Outline {
     std::optional<std::u16string> carrier;      // the last carrying element
     std::optional<std::u16string> carrierHref;  // its href attribute
     bool carrierHasText = false;                // it has a text child
+    std::u16string carrierText;                 // its text
     std::u16string version;                     // what the XML declaration names, if any
 };
 
@@ -111,7 +122,8 @@ public:
     // Character data of every kind, CDATA sections included, makes a faultstring's text.
     void docCharacters(const XMLCh* const chars, const XMLSize_t length, const bool cdataSection) override
     {
-        if (mCollecting) mCollected.append(chars, length);
+        if (mField != kNoField && !mFieldDone && (!mNeededChild || mInNeededChild))
+            mCollected.append(chars, length);
         DomShapedEvents::docCharacters(chars, length, cdataSection);
     }
 
@@ -145,16 +157,38 @@ private:
             }
             if (mBody == Body::Soap) responseStarted(name);
         } else if (mDepth == 4) {
-            if (mInFault && hasLocalName(element, u"faultstring")) {
-                mCollecting = true;
-                mCollected.clear();
-            }
+            if (mInFault) faultFieldStarted(element);
             if (mResponseCarrierPart && envelope::nameContains(name, mResponseCarrierPart)) {
                 mOutline.carrier = element;
                 mOutline.carrierHref = hrefOf(attributes, attributeCount);
                 mOutline.carrierHasText = false;
+                mOutline.carrierText.clear();
                 mInCarrier = true;
             }
+        } else if (mDepth == 5 && mNeededChild && !mInNeededChild) {
+            mInNeededChild = hasLocalName(element, mNeededChild);
+        }
+    }
+
+    // The fields of a fault: SOAP 1.1's faultcode, faultstring, faultactor and detail, and
+    // SOAP 1.2's Code/Value, Reason/Text, Role and Detail.
+    void faultFieldStarted(std::u16string_view element)
+    {
+        static const struct {
+            const char16_t* name;
+            int field;
+            const char16_t* child;
+        } kFields[] = {{u"faultcode", 0, nullptr}, {u"faultstring", 1, nullptr}, {u"faultactor", 2, nullptr},
+                       {u"detail", 3, nullptr},    {u"Code", 0, u"Value"},       {u"Reason", 1, u"Text"},
+                       {u"Role", 2, nullptr},      {u"Detail", 3, nullptr}};
+        for (const auto& f : kFields) {
+            if (!hasLocalName(element, f.name)) continue;
+            mField = f.field;
+            mNeededChild = f.child;
+            mInNeededChild = false;
+            mFieldDone = false;
+            mCollected.clear();
+            return;
         }
     }
 
@@ -185,16 +219,32 @@ private:
             mInFault = false;
             mResponseCarrierPart = nullptr;
         } else if (mDepth == 4) {
-            if (mCollecting && mOutline.faultString.empty()) mOutline.faultString = mCollected;
-            mCollecting = false;
+            if (mField != kNoField && mOutline.faultFields[mField].empty())
+                mOutline.faultFields[mField] = trimmed(mCollected);
+            mField = kNoField;
+            mNeededChild = nullptr;
             mInCarrier = false;
+        } else if (mDepth == 5 && mInNeededChild) {
+            mFieldDone = true;  // the first such child gives the text
+            mInNeededChild = false;
         }
         --mDepth;
     }
 
-    void textArrived(const XMLCh*, XMLSize_t length) override
+    void textArrived(const XMLCh* chars, XMLSize_t length) override
     {
-        if (mInCarrier && mDepth == 4 && length) mOutline.carrierHasText = true;
+        if (!mInCarrier || mDepth != 4 || !length) return;
+        mOutline.carrierHasText = true;
+        mOutline.carrierText.append(chars, length);
+    }
+
+    static std::u16string trimmed(const std::u16string& text)
+    {
+        const auto blank = [](char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; };
+        size_t begin = 0, end = text.size();
+        while (begin < end && blank(text[begin])) ++begin;
+        while (end > begin && blank(text[end - 1])) --end;
+        return text.substr(begin, end - begin);
     }
 
     void otherNodeArrived() override {}
@@ -205,7 +255,11 @@ private:
     bool mInFault = false;                        // the open element of level 3 is the first fault
     const XMLCh* mResponseCarrierPart = nullptr;  // the open response's, when it is one
     bool mInCarrier = false;                      // the open element of level 4 is a carrying element
-    bool mCollecting = false;                     // inside one of the first fault's faultstrings
+    static constexpr int kNoField = -1;
+    int mField = kNoField;                   // the first fault's field open at level 4, or kNoField
+    const char16_t* mNeededChild = nullptr;  // the field's text is that of its first child of this name
+    bool mInNeededChild = false;
+    bool mFieldDone = false;  // the field's text is complete
     std::u16string mCollected;
 };
 
@@ -219,29 +273,87 @@ std::string explainCarrierWithoutText(const Outline& outline)
     return line;
 }
 
-Explanation explainOutline(const Outline& outline)
+void say(QVDecodeResult& result, QVDecodeResult::Status status, std::string description)
+{
+    result.status = status;
+    result.description = std::move(description);
+}
+
+// The first failure of the archive in base64 text, as the extraction meets it: its result
+// code, or kZipOk when an entry came out.
+int archiveFault(const char* text)
+{
+    ZipArchive* zip = nullptr;
+    int rc = zipOpenFromBase64(text, &zip);
+    if (rc != kZipOk) return rc;
+    int32_t count = -1;
+    rc = zipLocateEntry(zip, &count);
+    if (rc == kZipOk && count <= 0) rc = kZipNoEntry;
+    for (int32_t i = 0; rc == kZipOk && i < count; ++i) {
+        int32_t index = i;
+        rc = zipLocateEntry(zip, &index);
+        char* entry = nullptr;
+        if (rc == kZipOk) rc = zipExtractCurrent(zip, &entry);
+        std::free(entry);
+    }
+    zipClose(zip);
+    return rc;
+}
+
+// An archive fault of a compressed payload text: true when there is one, told in result.
+bool explainArchive(const char* text, QVDecodeResult& result, const std::string& where)
+{
+    const int rc = archiveFault(text);
+    if (rc == kZipOk) return false;
+    say(result, QVDecodeResult::ArchiveFault,
+        "the compressed payload" + where + " is not a readable ZIP archive (result code " + std::to_string(rc)
+            + ")");
+    result.archiveCode = rc;
+    return true;
+}
+
+void explainOutline(const Outline& outline, bool compressed, QVDecodeResult& result)
 {
     if (outline.faultFound) {
-        const std::string reason = shown(outline.faultString);
-        return {"the service answered with a SOAP fault" + (reason.empty() ? "" : ": " + reason)};
+        result.faultCode = shown(outline.faultFields[0]);
+        result.faultString = shown(outline.faultFields[1]);
+        result.faultActor = shown(outline.faultFields[2]);
+        result.faultDetail = shown(outline.faultFields[3]);
+        say(result, QVDecodeResult::SoapFault,
+            "the service answered with a SOAP fault"
+                + (result.faultString.empty() ? "" : ": " + result.faultString));
+        return;
     }
     if (!outline.soapBody) {
-        return {outline.otherBody ? "no soapenv:Body element: the response's body is "
-                                        + shown(*outline.otherBody) + ", which is not read"
-                                  : "not a SOAP response: no soapenv:Body element"};
+        say(result, QVDecodeResult::NotSoap,
+            outline.otherBody ? "no soapenv:Body element: the response's body is " + shown(*outline.otherBody)
+                                    + ", which is not read"
+                              : "not a SOAP response: no soapenv:Body element");
+        return;
     }
     if (!outline.response) {
-        return {
+        say(result, QVDecodeResult::NotSoap,
             "no response element in soapenv:Body (an element whose name contains ns1:get or "
             "ns1:initAPIResponse)"
-            + (outline.firstChild ? "; its first element is " + shown(*outline.firstChild) : std::string())};
+                + (outline.firstChild ? "; its first element is " + shown(*outline.firstChild)
+                                      : std::string()));
+        return;
     }
     if (!outline.carrier) {
-        return {"no carrying element in " + shown(*outline.response) + " (an element whose name contains "
-                + shown(outline.carrierPart) + ")"};
+        say(result, QVDecodeResult::NoCarrier,
+            "no carrying element in " + shown(*outline.response) + " (an element whose name contains "
+                + shown(outline.carrierPart) + ")");
+        return;
     }
-    if (!outline.carrierHasText) return {explainCarrierWithoutText(outline)};
-    return {"the payload in " + shown(*outline.carrier) + " decoded to nothing", true};
+    if (!outline.carrierHasText) {
+        say(result, QVDecodeResult::NoCarrier, explainCarrierWithoutText(outline));
+        return;
+    }
+    if (compressed
+        && explainArchive(utf8(outline.carrierText).c_str(), result, " in " + shown(*outline.carrier)))
+        return;
+    say(result, QVDecodeResult::PayloadUndecoded,
+        "the payload in " + shown(*outline.carrier) + " decoded to nothing");
 }
 
 std::string domExceptionText(short code)
@@ -253,21 +365,31 @@ std::string domExceptionText(short code)
 
 }  // namespace
 
-Explanation explainUndecodedResponse(const std::string& response)
+namespace {
+
+// Scans text as the library reads it and tells what stops it; false when nothing does,
+// with the outline gathered.
+bool explainScan(const char* text, const char* what, OutlineReader& reader, QVDecodeResult& result,
+                 const std::string& notSoap)
 {
-    if (response.find_first_not_of(" \t\r\n") == std::string::npos) {
-        return {"the response is empty"};
+    if (std::string_view(text).find_first_not_of(" \t\r\n") == std::string_view::npos) {
+        say(result, QVDecodeResult::Empty, std::string("the ") + what + " is empty");
+        return true;
     }
     // Every Xerces-C object of the scan, exceptions included, ends while the parser holds
     // the platform up.
     XmlEventParser parser;
-    if (!parser.ready()) return {"the response was not read: the XML parser could not start"};
-    OutlineReader reader;
+    if (!parser.ready()) {
+        say(result, QVDecodeResult::NotRead, "the text was not read: the XML parser could not start");
+        return true;
+    }
     FirstFatalError errors;
     std::optional<std::string> stopped;  // why an exception of the parser ended the scan
     try {
-        if (parser.scanBuffer(response.c_str(), reader, errors) == XmlEventParser::ScanEnd::DocumentType) {
-            return {"not a SOAP response: it has a document type declaration, which is not read"};
+        if (parser.scanBuffer(text, reader, errors) == XmlEventParser::ScanEnd::DocumentType) {
+            say(result, QVDecodeResult::NotRead,
+                notSoap + "it has a document type declaration, which is not read");
+            return true;
         }
     } catch (const SAXException& e) {
         stopped = "the XML parser stopped: " + shown(e.getMessage());
@@ -281,7 +403,40 @@ Explanation explainUndecodedResponse(const std::string& response)
                       : "the XML parser stopped: " + domExceptionText(e.code);
     }
     // A fatal error says more than the exception that may follow it.
-    if (errors.text()) return {"not a SOAP response: not well-formed XML: " + *errors.text()};
-    if (stopped) return {"not a SOAP response: " + *stopped};
-    return explainOutline(reader.outline());
+    if (errors.text()) {
+        say(result, QVDecodeResult::NotWellFormed, notSoap + "not well-formed XML: " + *errors.text());
+        result.line = errors.line();
+        result.column = errors.column();
+        return true;
+    }
+    if (stopped) {
+        say(result, QVDecodeResult::NotRead, notSoap + *stopped);
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+void explainUndecodedResponse(const char* response, bool compressed, QVDecodeResult& result)
+{
+    OutlineReader reader;
+    if (!explainScan(response, "response", reader, result, "not a SOAP response: "))
+        explainOutline(reader.outline(), compressed, result);
+}
+
+void explainUndecodedPayload(const char* payload, bool compressed, QVDecodeResult& result)
+{
+    if (compressed) {
+        if (explainArchive(payload, result, "")) return;
+        const ExtractedPayload extracted = extractZipPayload(payload);
+        OutlineReader reader;
+        if (extracted
+            && explainScan(extracted.get(), "archive's payload", reader, result, "the archive's payload: "))
+            return;
+    } else {
+        OutlineReader reader;
+        if (explainScan(payload, "payload", reader, result, "the payload: ")) return;
+    }
+    say(result, QVDecodeResult::PayloadUndecoded, "no object could be decoded from the payload");
 }

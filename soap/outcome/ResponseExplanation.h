@@ -1,22 +1,21 @@
 #pragma once
 
-#include <string>
+#include <vavezova/QVDecodeResult.h>
 
-// Why the library decoded no object from a SOAP response, in one line for the user.
-struct Explanation {
-    std::string line;
-    // The response carries a payload text, which is what decoded to nothing.
-    bool payloadUndecoded = false;
-};
+// Why the library decoded no object from a text, for QVDecodeResult: each reads the text
+// again as the library reads it, with its own event parser and settings (surrogate-pair
+// references joined, no document type declaration, bounded entity expansion), in one pass
+// that costs time linear in the text. Nothing is written to standard error; control
+// characters from the text are shown escaped.
 
-// Reads the response as the library reads it, with its own event parser and settings
-// (surrogate-pair references joined, no document type declaration, bounded entity
-// expansion), in one pass that costs time linear in the text, and tells: the response is
-// empty or not well-formed XML (with the parser's reason and position); it holds a SOAP
-// fault (under any prefix, in any body element; its faultstring is given); it has no
-// soapenv:Body (naming the body element it has instead, such as SOAP-ENV:Body); the body
-// has no response element; the response element has no carrying element; the carrying
-// element has no text (and says when the value was sent by reference, through an href
-// attribute, which is not followed); or the payload decoded to nothing. Control
-// characters from the response are shown escaped. Nothing is written to standard error.
-Explanation explainUndecodedResponse(const std::string& response);
+// A SOAP response: empty, or not well-formed XML (the parser's reason and position), or
+// XML that is not read; a SOAP fault (under any prefix, in any body element; its fields);
+// no soapenv:Body (naming the body element it has instead, such as SOAP-ENV:Body); no
+// response element; no carrying element, or one without text (saying when the value was
+// sent by reference, through an href attribute, which is not followed); with compressed, a
+// carried archive that cannot be read (its result code); or the payload decoded to nothing.
+void explainUndecodedResponse(const char* response, bool compressed, QVDecodeResult& result);
+
+// A payload text: empty, an archive that cannot be read (compressed), XML that is not
+// well-formed or not read, or a document that describes no object.
+void explainUndecodedPayload(const char* payload, bool compressed, QVDecodeResult& result);

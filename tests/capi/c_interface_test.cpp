@@ -63,6 +63,46 @@ TEST(CInterfaceDecodeTest, StatusesAsTheCxxCallsEnd)
     vavezova_free(nullptr);
 }
 
+// The result block of the explained calls: its fields and texts for a fault and for a
+// position, and none asked for.
+TEST(CInterfaceDecodeTest, ExplainedCallsSayWhy)
+{
+    const char* fault =
+        "<soapenv:Envelope xmlns:soapenv=\"http://schemas.xmlsoap.org/soap/envelope/\"><soapenv:Body>"
+        "<soapenv:Fault><faultcode>soapenv:Client</faultcode><faultstring>bad</faultstring></soapenv:Fault>"
+        "</soapenv:Body></soapenv:Envelope>";
+    vavezova_object* tree = nullptr;
+    vavezova_decode_result* why = nullptr;
+    ASSERT_EQ(vavezova_decode_response_explained(fault, 0, &tree, &why), VAVEZOVA_NOTHING);
+    EXPECT_EQ(tree, nullptr);
+    ASSERT_NE(why, nullptr);
+    EXPECT_EQ(why->status, VAVEZOVA_DECODE_SOAP_FAULT);
+    EXPECT_STREQ(why->description, "the service answered with a SOAP fault: bad");
+    EXPECT_STREQ(why->fault_code, "soapenv:Client");
+    EXPECT_STREQ(why->fault_string, "bad");
+    EXPECT_STREQ(why->fault_actor, "");
+    vavezova_free(why);
+
+    ASSERT_EQ(vavezova_decode_payload_explained("\n<list a='1' a='2'/>", 0, &tree, &why), VAVEZOVA_NOTHING);
+    ASSERT_NE(why, nullptr);
+    EXPECT_EQ(why->status, VAVEZOVA_DECODE_NOT_WELL_FORMED);
+    EXPECT_EQ(why->line, 2u);
+    EXPECT_GT(why->column, 0u);
+    vavezova_free(why);
+
+    ASSERT_EQ(vavezova_decode_payload_explained("<list/>", 0, &tree, &why), VAVEZOVA_OK);
+    ASSERT_NE(why, nullptr);
+    EXPECT_EQ(why->status, VAVEZOVA_DECODE_DECODED);
+    EXPECT_STREQ(why->description, "");
+    vavezova_free(why);
+    vavezova_object_destroy(tree);
+
+    ASSERT_EQ(vavezova_decode_payload_explained("<list/>", 0, &tree, nullptr), VAVEZOVA_OK);
+    vavezova_object_destroy(tree);
+    EXPECT_EQ(vavezova_decode_payload_explained(nullptr, 0, &tree, &why), VAVEZOVA_BAD_ARGUMENT);
+    EXPECT_EQ(why, nullptr);
+}
+
 TEST(CInterfaceDecodeTest, JsonIsTheLibrarysJson)
 {
     const char* payload = "<list><string>a\"\n</string><map><name>k</name><value>v</value></map></list>";

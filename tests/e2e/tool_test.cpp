@@ -101,14 +101,15 @@ const ToolCase kOfflineCases[] = {
      nullptr,
      1,
      "",
-     "vavezova: the payload in getLibraryCatalogReturn decoded to nothing; it decodes without "
-     "--compressed\n"},
+     "vavezova: the compressed payload in getLibraryCatalogReturn is not a readable ZIP archive (result "
+     "code 6); it decodes without --compressed\n"},
     {"decode_bare_plain_payload_as_compressed",
      {"decode", "--payload", "--compressed", "EXAMPLES/payloads/library-catalog.xml"},
      nullptr,
      1,
      "",
-     "vavezova: no object could be decoded from the payload; it decodes without --compressed\n"},
+     "vavezova: the compressed payload is not a readable ZIP archive (result code 6); it decodes without "
+     "--compressed\n"},
     {"decode_not_soap",
      {"decode", "EXAMPLES/payloads/price-table.xml"},
      nullptr,
@@ -327,7 +328,8 @@ const UndecodedCase kUndecodedCases[] = {
      "vavezova: the service answered with a SOAP fault: smile \xf0\x9f\x98\x80"},
     {"plain_payload_with_surrogate_pair_as_compressed",
      RESPONSE("<getPlainReturn>&lt;string&gt;&#xD83D;&#xDE00;&lt;/string&gt;</getPlainReturn>"),
-     "vavezova: the payload in getPlainReturn decoded to nothing; it decodes without --compressed",
+     "vavezova: the compressed payload in getPlainReturn is not a readable ZIP archive (result code 6); it "
+     "decodes without --compressed",
      "--compressed"},
     {"fault_not_well_formed",
      ENVELOPE("<soapenv:Body><soapenv:Fault><faultstring>cut\noff</soapenv:Fault></soapenv:Body>"),
