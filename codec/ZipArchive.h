@@ -46,15 +46,16 @@ int zipLocateEntry(ZipArchive* handle, int32_t* index);
 
 // Extracts the positioned entry into a new malloc'd buffer, stored in *out once its data
 // has been read, as far as it could be: the entry's bytes, then one zero byte, in a block
-// of that size. While the data is read, the buffer starts at the data's size (at least
-// 64 KiB; a stored entry's at its size) and doubles whenever inflate fills it, so that it
-// never holds more than twice what the entry produced beyond that first room. An entry's data is the compressed size's bytes from where its local
-// header says they start, as far as the archive holds them; an entry whose data overlaps
-// another extracted entry's fails with kZipDamaged (extracting the same entry again is
-// allowed). The archive's output bound is charged with all that the entry could produce
-// (its uncompressed size, at most what its data can produce), whatever it does produce.
-// *out is left alone when the entry fails before its data is read, or with kZipNoMemory.
-// Afterwards no entry is positioned. Returns kZipOk or the code of the failure.
+// of that size. While the data is read, the buffer starts at the data's size (at least 64
+// KiB; a stored entry's at its size) and doubles whenever inflate fills it, so that it
+// never holds more than twice what the entry produced beyond that first room. An entry's
+// data is the compressed size's bytes from where its local header says they start, as far
+// as the archive holds them; an entry whose data overlaps another extracted entry's fails
+// with kZipDamaged (extracting the same entry again is allowed). The archive's output
+// bound is charged with all that the entry could produce (its uncompressed size, at most
+// what its data can produce), whatever it does produce. *out is left alone when the entry
+// fails before its data is read, or with kZipNoMemory. Afterwards no entry is positioned.
+// Returns kZipOk or the code of the failure.
 int zipExtractCurrent(ZipArchive* handle, char** out);
 
 // Ends the extraction of the current entry, if any; afterwards no entry is positioned.

@@ -1,9 +1,9 @@
 #pragma once
 
-// The library's only door to the operating system: threads, mutexes, semaphores, sleeping,
-// signal masks, loading shared libraries at run time and a hint about memory use. Every other folder calls these and
-// nothing below them. Each platform supplies one implementation file (platform_posix.cpp,
-// platform_win32.cpp).
+// The library's only door to the operating system: threads, mutexes, semaphores,
+// sleeping, signal masks, loading shared libraries at run time and a hint about memory
+// use. Every other folder calls these and nothing below them. Each platform supplies one
+// implementation file (platform_posix.cpp, platform_win32.cpp).
 //
 // Objects are held as untyped handles. A handle is given up with closeHandle, whatever its
 // kind. All operations may be called from any thread.
@@ -77,7 +77,8 @@ void* loadLibrary(const char* fileName);
 // Finds an exported function of module by name; null when module is null or lacks it.
 Function findFunction(void* module, const char* name);
 
-// Blocks SIGPIPE for the calling thread; a no-op where writing to a closed connection raises no signal.
+// Blocks SIGPIPE for the calling thread; a no-op where writing to a closed connection
+// raises no signal.
 void blockPipeSignalInThisThread();
 
 // The file name under which the platform installs libcurl.

@@ -50,7 +50,8 @@ public:
         mEvents->endElement(decl, uriId, isRoot, prefix);
     }
     void endEntityReference(const XMLEntityDecl& entity) override { mEvents->endEntityReference(entity); }
-    void ignorableWhitespace(const XMLCh* const chars, const XMLSize_t length, const bool cdataSection) override
+    void ignorableWhitespace(const XMLCh* const chars, const XMLSize_t length,
+                             const bool cdataSection) override
     {
         mEvents->ignorableWhitespace(chars, length, cdataSection);
     }

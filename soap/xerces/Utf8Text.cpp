@@ -37,7 +37,8 @@ XMLSize_t copyAsciiBlocks(const XMLCh* chars, XMLSize_t length, char* out)
 {
     const __m128i nonAscii = _mm_set1_epi16(static_cast<short>(0xFF80));
     const auto isAscii = [nonAscii](__m128i block) {
-        return _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(block, nonAscii), _mm_setzero_si128())) == 0xFFFF;
+        return _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(block, nonAscii), _mm_setzero_si128()))
+               == 0xFFFF;
     };
     XMLSize_t i = 0;
     for (; i + 16 <= length; i += 16) {

@@ -31,6 +31,8 @@ TEST(ConcurrencyTest, DecodesOnEightThreadsAtOnce)
     const std::string expectedPayload =
         renderObjectText(std::unique_ptr<QKObject>(shared.deserializeData(kPayload, false)).get());
     ASSERT_NE(expectedResponse, "null\n");
+    // Both halves are checked against trees, never against a null that every thread gets.
+    ASSERT_EQ(expectedPayload, "list 2\n  string \"Z\xc3\xbcrich\"\n  tree \"n\" 0\n");
 
     std::atomic<int> mismatches{0};
     std::vector<std::thread> threads;
