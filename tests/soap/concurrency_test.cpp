@@ -2,6 +2,8 @@
 // serialised inside the library, and every call gives the same tree.
 #include <vavezova/QVSerDesSoapData.h>
 
+#include "support/HostText.h"
+
 #include <qkhost/ObjectText.h>
 #include <qkhost/QKObject.h>
 
@@ -32,7 +34,8 @@ TEST(ConcurrencyTest, DecodesOnEightThreadsAtOnce)
         renderObjectText(std::unique_ptr<QKObject>(shared.deserializeData(kPayload, false)).get());
     ASSERT_NE(expectedResponse, "null\n");
     // Both halves are checked against trees, never against a null that every thread gets.
-    ASSERT_EQ(expectedPayload, "list 2\n  string \"Z\xc3\xbcrich\"\n  tree \"n\" 0\n");
+    ASSERT_EQ(expectedPayload,
+              "list 2\n  string \"" + test_support::hostText("Z\xc3\xbcrich") + "\"\n  tree \"n\" 0\n");
 
     std::atomic<int> mismatches{0};
     std::vector<std::thread> threads;
