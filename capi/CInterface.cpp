@@ -1,6 +1,8 @@
 // The C interface (vavezova/vavezova.h) over the library's C++ classes. Every function
-// turns the exceptions that the C++ calls pass on (std::bad_alloc, and Xerces-C's
-// OutOfMemoryException from the XML parser) into VAVEZOVA_OUT_OF_MEMORY; none leaves it.
+// does its work inside guarded(), which turns running out of memory (std::bad_alloc, and
+// Xerces-C's OutOfMemoryException from the XML parser) into VAVEZOVA_OUT_OF_MEMORY, and
+// any other exception into VAVEZOVA_FAILED (or the function's null result): none leaves it.
+// Only deleting and freeing run outside it: destructors and std::free cannot throw.
 //
 // The standard headers come first: mingw-w64's GCC exports from the DLL the type
 // information of each class that a file defines after an exported class and then uses.
@@ -63,20 +65,49 @@ struct ListenedTable {
     RequestTable table;
 };
 
-// Runs call, giving failure when memory runs out inside it. The calling thread (a host's,
-// which may never have thrown) gets its exception state first, which mingw-w64 would
-// otherwise allocate at the throw, ending the process when memory is gone.
-template <typename Result, typename Call>
-Result orOnOutOfMemory(Result failure, Call call)
+// Runs work and gives its result; when an exception leaves it, outOfMemory for running out
+// of memory and failure for any other, so that no exception reaches the host's C code
+// (such as std::length_error for a text past the string size limit of a 32-bit process).
+// The calling thread (a host's, which may never have thrown) gets its exception state
+// first, which mingw-w64 would otherwise allocate at the throw, ending the process when
+// memory is gone.
+template <typename Result, typename Work>
+Result guarded(Result outOfMemory, Result failure, Work work)
 {
     platform::prepareExceptionsInThisThread();
     try {
-        return call();
+        return work();
     } catch (const std::bad_alloc&) {
-        return failure;
+        return outOfMemory;
     } catch (const xercesc::OutOfMemoryException&) {
+        return outOfMemory;
+    } catch (...) {
         return failure;
     }
+}
+
+// work's status, or VAVEZOVA_OUT_OF_MEMORY or VAVEZOVA_FAILED when an exception left it.
+template <typename Work>
+int guardedStatus(Work work)
+{
+    return guarded<int>(VAVEZOVA_OUT_OF_MEMORY, VAVEZOVA_FAILED, work);
+}
+
+// work's result, or failure (null, 0) when an exception left it.
+template <typename Result, typename Work>
+Result guardedOr(Result failure, Work work)
+{
+    return guarded(failure, failure, work);
+}
+
+// work, for a function that gives nothing: an exception that leaves it ends it.
+template <typename Work>
+void guardedVoid(Work work)
+{
+    guarded(false, false, [&work] {
+        work();
+        return true;
+    });
 }
 
 // A block from malloc holding items, for vavezova_free: VAVEZOVA_OK (null for none), or
@@ -100,7 +131,7 @@ int decodeInto(const char* text, vavezova_object** result, Decode decode)
     if (!result) return VAVEZOVA_BAD_ARGUMENT;
     *result = nullptr;
     if (!text) return VAVEZOVA_BAD_ARGUMENT;
-    return orOnOutOfMemory<int>(VAVEZOVA_OUT_OF_MEMORY, [&] {
+    return guardedStatus([&] {
         QVSerDesSoapData decoder;
         QKObject* object = decode(decoder, text);
         *result = reinterpret_cast<vavezova_object*>(object);
@@ -131,8 +162,10 @@ const Kind* as(const vavezova_object* object)
 template <typename Kind, typename Result>
 Result readAs(const vavezova_object* object, Result (Kind::*getter)() const)
 {
-    const Kind* typed = as<Kind>(object);
-    return typed ? (typed->*getter)() : Result();
+    return guardedOr(Result(), [&] {
+        const Kind* typed = as<Kind>(object);
+        return typed ? (typed->*getter)() : Result();
+    });
 }
 
 // Index of a list or tree, whose counts are ints.
@@ -158,14 +191,14 @@ vavezova_manager* VAVEZOVA_CALL vavezova_manager_create(const char* url, vavezov
                                                         void* context)
 {
     if (!on_response) return nullptr;
-    return orOnOutOfMemory<vavezova_manager*>(
+    return guardedOr<vavezova_manager*>(
         nullptr, [&] { return new vavezova_manager(url ? url : "", on_response, context); });
 }
 
 int VAVEZOVA_CALL vavezova_manager_send(vavezova_manager* manager, int id, const char* request)
 {
     if (!manager || !request) return VAVEZOVA_BAD_ARGUMENT;
-    return orOnOutOfMemory<int>(VAVEZOVA_OUT_OF_MEMORY, [&] {
+    return guardedStatus([&] {
         return startRequest(manager->table, id, request, manager->address) ? VAVEZOVA_OK
                                                                            : VAVEZOVA_OUT_OF_MEMORY;
     });
@@ -174,13 +207,15 @@ int VAVEZOVA_CALL vavezova_manager_send(vavezova_manager* manager, int id, const
 void VAVEZOVA_CALL vavezova_manager_interrupt(vavezova_manager* manager, int id)
 {
     if (!manager) return;
-    if (std::shared_ptr<QVHttpRequestWorker> worker = manager->table->find(id)) worker->interrupt();
+    guardedVoid([&] {
+        if (std::shared_ptr<QVHttpRequestWorker> worker = manager->table->find(id)) worker->interrupt();
+    });
 }
 
 void VAVEZOVA_CALL vavezova_manager_destroy(vavezova_manager* manager)
 {
     if (!manager) return;
-    manager->table->clear();
+    guardedVoid([manager] { manager->table->clear(); });
     delete manager;
 }
 
@@ -200,7 +235,7 @@ int VAVEZOVA_CALL vavezova_decode_payload(const char* text, int compressed, vave
 
 char* VAVEZOVA_CALL vavezova_object_json(const vavezova_object* object)
 {
-    return orOnOutOfMemory<char*>(nullptr, [object] {
+    return guardedOr<char*>(nullptr, [object] {
         const std::string json = QVObjectJson::write(fromC(object));
         char* block = static_cast<char*>(std::malloc(json.size() + 1));
         if (block) std::memcpy(block, json.c_str(), json.size() + 1);
@@ -217,15 +252,19 @@ void VAVEZOVA_CALL vavezova_free(void* block) { std::free(block); }
 
 int VAVEZOVA_CALL vavezova_object_kind(const vavezova_object* object)
 {
-    KindVisitor visitor;
-    visitObject(fromC(object), visitor);
-    return visitor.kind;
+    return guardedOr<int>(VAVEZOVA_KIND_NULL, [object] {
+        KindVisitor visitor;
+        visitObject(fromC(object), visitor);
+        return visitor.kind;
+    });
 }
 
 const char* VAVEZOVA_CALL vavezova_string_text(const vavezova_object* string)
 {
-    const QKString* text = as<QKString>(string);
-    return text ? text->getChar() : nullptr;
+    return guardedOr<const char*>(nullptr, [string] {
+        const QKString* text = as<QKString>(string);
+        return text ? text->getChar() : nullptr;
+    });
 }
 
 size_t VAVEZOVA_CALL vavezova_list_size(const vavezova_object* list)
@@ -235,8 +274,10 @@ size_t VAVEZOVA_CALL vavezova_list_size(const vavezova_object* list)
 
 const vavezova_object* VAVEZOVA_CALL vavezova_list_item(const vavezova_object* list, size_t index)
 {
-    const QKList* items = as<QKList>(list);
-    return items && inRange(index, items->getSize()) ? toC(items->get(static_cast<int>(index))) : nullptr;
+    return guardedOr<const vavezova_object*>(nullptr, [list, index] {
+        const QKList* items = as<QKList>(list);
+        return items && inRange(index, items->getSize()) ? toC(items->get(static_cast<int>(index))) : nullptr;
+    });
 }
 
 size_t VAVEZOVA_CALL vavezova_map_size(const vavezova_object* map)
@@ -249,7 +290,7 @@ const vavezova_object* VAVEZOVA_CALL vavezova_map_get(const vavezova_object* map
     const QKHashTableStr* entries = as<QKHashTableStr>(map);
     if (!entries || !key) return nullptr;
     // The lookup copies the key, which may run out of memory: then nothing is found.
-    return orOnOutOfMemory<const vavezova_object*>(nullptr, [&] { return toC(entries->get(key)); });
+    return guardedOr<const vavezova_object*>(nullptr, [&] { return toC(entries->get(key)); });
 }
 
 int VAVEZOVA_CALL vavezova_map_entries(const vavezova_object* map, vavezova_map_entry** entries,
@@ -259,7 +300,7 @@ int VAVEZOVA_CALL vavezova_map_entries(const vavezova_object* map, vavezova_map_
     if (!table || !entries || !count) return VAVEZOVA_BAD_ARGUMENT;
     *entries = nullptr;
     *count = 0;
-    return orOnOutOfMemory<int>(VAVEZOVA_OUT_OF_MEMORY, [&] {
+    return guardedStatus([&] {
         std::vector<vavezova_map_entry> items;
         for (const QKHashTableStr::Entry& entry : table->sortedEntries())
             // A key is the map's own std::string, so its text ends in a NUL.
@@ -270,14 +311,18 @@ int VAVEZOVA_CALL vavezova_map_entries(const vavezova_object* map, vavezova_map_
 
 const char* VAVEZOVA_CALL vavezova_tree_name(const vavezova_object* tree)
 {
-    const QKTreeNode* node = as<QKTreeNode>(tree);
-    return node ? node->getName()->getChar() : nullptr;
+    return guardedOr<const char*>(nullptr, [tree] {
+        const QKTreeNode* node = as<QKTreeNode>(tree);
+        return node ? node->getName()->getChar() : nullptr;
+    });
 }
 
 const vavezova_object* VAVEZOVA_CALL vavezova_tree_object(const vavezova_object* tree)
 {
-    const QKTreeNodeWrap* node = as<QKTreeNodeWrap>(tree);
-    return node ? toC(node->getObject()) : nullptr;
+    return guardedOr<const vavezova_object*>(nullptr, [tree] {
+        const QKTreeNodeWrap* node = as<QKTreeNodeWrap>(tree);
+        return node ? toC(node->getObject()) : nullptr;
+    });
 }
 
 size_t VAVEZOVA_CALL vavezova_tree_child_count(const vavezova_object* tree)
@@ -287,9 +332,11 @@ size_t VAVEZOVA_CALL vavezova_tree_child_count(const vavezova_object* tree)
 
 const vavezova_object* VAVEZOVA_CALL vavezova_tree_child(const vavezova_object* tree, size_t index)
 {
-    const QKTreeNode* node = as<QKTreeNode>(tree);
-    return node && inRange(index, node->getChildCount()) ? toC(node->getChild(static_cast<int>(index)))
-                                                         : nullptr;
+    return guardedOr<const vavezova_object*>(nullptr, [tree, index] {
+        const QKTreeNode* node = as<QKTreeNode>(tree);
+        return node && inRange(index, node->getChildCount()) ? toC(node->getChild(static_cast<int>(index)))
+                                                             : nullptr;
+    });
 }
 
 unsigned long VAVEZOVA_CALL vavezova_table_rows(const vavezova_object* table)
@@ -315,8 +362,10 @@ unsigned long VAVEZOVA_CALL vavezova_table_header_cols(const vavezova_object* ta
 const char* VAVEZOVA_CALL vavezova_table_cell(const vavezova_object* table, unsigned long row,
                                               unsigned long col)
 {
-    const QKTableEx* cells = as<QKTableEx>(table);
-    return cells ? cells->getValueRowCol(row, col) : nullptr;
+    return guardedOr<const char*>(nullptr, [table, row, col] {
+        const QKTableEx* cells = as<QKTableEx>(table);
+        return cells ? cells->getValueRowCol(row, col) : nullptr;
+    });
 }
 
 int VAVEZOVA_CALL vavezova_table_entries(const vavezova_object* table, vavezova_table_entry** entries,
@@ -326,7 +375,7 @@ int VAVEZOVA_CALL vavezova_table_entries(const vavezova_object* table, vavezova_
     if (!cells || !entries || !count) return VAVEZOVA_BAD_ARGUMENT;
     *entries = nullptr;
     *count = 0;
-    return orOnOutOfMemory<int>(VAVEZOVA_OUT_OF_MEMORY, [&] {
+    return guardedStatus([&] {
         std::vector<vavezova_table_entry> items;
         cells->visitCells([&items](unsigned long row, unsigned long col, const char* text) {
             items.push_back({row, col, text});
@@ -337,13 +386,14 @@ int VAVEZOVA_CALL vavezova_table_entries(const vavezova_object* table, vavezova_
 
 vavezova_platform* VAVEZOVA_CALL vavezova_platform_hold(void)
 {
-    return orOnOutOfMemory<vavezova_platform*>(
+    return guardedOr<vavezova_platform*>(
         nullptr, [] { return reinterpret_cast<vavezova_platform*>(new QVXmlPlatform); });
 }
 
 int VAVEZOVA_CALL vavezova_platform_is_up(const vavezova_platform* hold)
 {
-    return hold && reinterpret_cast<const QVXmlPlatform*>(hold)->isUp() ? 1 : 0;
+    return guardedOr(0,
+                     [hold] { return hold && reinterpret_cast<const QVXmlPlatform*>(hold)->isUp() ? 1 : 0; });
 }
 
 void VAVEZOVA_CALL vavezova_platform_release(vavezova_platform* hold)
