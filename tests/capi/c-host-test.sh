@@ -17,6 +17,7 @@ if [ -d "$library" ]; then
   read -ra flags < <(PKG_CONFIG_PATH=$library/lib/pkgconfig pkg-config --cflags --libs vavezova)
   flags+=("-Wl,-rpath,$library/lib")
 else
+  # shellcheck disable=SC2054  # the commas are the linker option's own
   flags=(-I"$source/client/include" -L"$(dirname "$library")" -lvavezova -Wl,-rpath,"$(dirname "$library")")
 fi
 gcc -std=c99 -pedantic-errors -Wall -Werror ${sanitize:+-fsanitize=$sanitize} \
