@@ -1,7 +1,9 @@
 // The C interface (vavezova/vavezova_c.h) over the library's C++ classes: requests and
-// decoding (reading/CObjectReading.cpp reads the decoded trees). Every function
-// turns the exceptions that the C++ calls pass on (std::bad_alloc, and Xerces-C's
-// OutOfMemoryException from the XML parser) into VAVEZOVA_OUT_OF_MEMORY; none leaves it.
+// decoding (reading/CObjectReading.cpp reads the decoded trees). Every function does its
+// work inside guarded() (capi/CBoundary.h), which turns running out of memory (std::bad_alloc,
+// and Xerces-C's OutOfMemoryException from the XML parser) into VAVEZOVA_OUT_OF_MEMORY, and
+// any other exception into VAVEZOVA_FAILED (or the function's null result): none leaves it.
+// Only deleting and freeing run outside it: destructors and std::free cannot throw.
 //
 // The standard headers come first: mingw-w64's GCC exports from the DLL the type
 // information of each class that a file defines after an exported class and then uses.
@@ -56,7 +58,7 @@ int decodeInto(const char* text, vavezova_object** result, Decode decode)
     if (!result) return VAVEZOVA_BAD_ARGUMENT;
     *result = nullptr;
     if (!text) return VAVEZOVA_BAD_ARGUMENT;
-    return orOnOutOfMemory<int>(VAVEZOVA_OUT_OF_MEMORY, [&] {
+    return guardedStatus([&] {
         QVSerDesSoapData decoder;
         QKObject* object = decode(decoder, text);
         *result = reinterpret_cast<vavezova_object*>(object);
@@ -101,7 +103,7 @@ int decodeExplainedInto(const char* text, vavezova_object** result, vavezova_dec
     if (!result) return VAVEZOVA_BAD_ARGUMENT;
     *result = nullptr;
     if (!text) return VAVEZOVA_BAD_ARGUMENT;
-    return orOnOutOfMemory<int>(VAVEZOVA_OUT_OF_MEMORY, [&] {
+    return guardedStatus([&] {
         QVSerDesSoapData decoder;
         QVDecodeResult explanation;
         QKObject* object = decode(decoder, text, explanation);
@@ -137,14 +139,14 @@ vavezova_manager* VAVEZOVA_CALL vavezova_manager_create(const char* url, vavezov
                                                         void* context)
 {
     if (!on_response) return nullptr;
-    return orOnOutOfMemory<vavezova_manager*>(
+    return guardedOr<vavezova_manager*>(
         nullptr, [&] { return new vavezova_manager(url ? url : "", on_response, context); });
 }
 
 int VAVEZOVA_CALL vavezova_manager_send(vavezova_manager* manager, int id, const char* request)
 {
     if (!manager || !request) return VAVEZOVA_BAD_ARGUMENT;
-    return orOnOutOfMemory<int>(VAVEZOVA_OUT_OF_MEMORY, [&] {
+    return guardedStatus([&] {
         return startRequest(manager->table, id, request, manager->address) ? VAVEZOVA_OK
                                                                            : VAVEZOVA_OUT_OF_MEMORY;
     });
@@ -153,13 +155,15 @@ int VAVEZOVA_CALL vavezova_manager_send(vavezova_manager* manager, int id, const
 void VAVEZOVA_CALL vavezova_manager_interrupt(vavezova_manager* manager, int id)
 {
     if (!manager) return;
-    if (std::shared_ptr<QVHttpRequestWorker> worker = manager->table->find(id)) worker->interrupt();
+    guardedVoid([&] {
+        if (std::shared_ptr<QVHttpRequestWorker> worker = manager->table->find(id)) worker->interrupt();
+    });
 }
 
 void VAVEZOVA_CALL vavezova_manager_destroy(vavezova_manager* manager)
 {
     if (!manager) return;
-    manager->table->clear();
+    guardedVoid([manager] { manager->table->clear(); });
     delete manager;
 }
 
@@ -206,13 +210,14 @@ void VAVEZOVA_CALL vavezova_free(void* block) { std::free(block); }
 
 vavezova_platform* VAVEZOVA_CALL vavezova_platform_hold(void)
 {
-    return orOnOutOfMemory<vavezova_platform*>(
+    return guardedOr<vavezova_platform*>(
         nullptr, [] { return reinterpret_cast<vavezova_platform*>(new QVXmlPlatform); });
 }
 
 int VAVEZOVA_CALL vavezova_platform_is_up(const vavezova_platform* hold)
 {
-    return hold && reinterpret_cast<const QVXmlPlatform*>(hold)->isUp() ? 1 : 0;
+    return guardedOr(0,
+                     [hold] { return hold && reinterpret_cast<const QVXmlPlatform*>(hold)->isUp() ? 1 : 0; });
 }
 
 void VAVEZOVA_CALL vavezova_platform_release(vavezova_platform* hold)

@@ -20,6 +20,11 @@ else()
     SOVERSION ${PROJECT_VERSION_MAJOR}
     LINK_DEPENDS ${vavezova_version_script})
   target_link_options(vavezova PRIVATE "LINKER:--version-script=${vavezova_version_script}")
+  # The installed library finds the host stand-in beside it: a host's own run path does not
+  # reach the libraries that libvavezova.so.0 needs (a RUNPATH serves only the program's
+  # own dependencies), and a host that calls none of the stand-in's functions does not
+  # need libvavezova_host.so.0 itself (--as-needed leaves it out).
+  set_target_properties(vavezova PROPERTIES INSTALL_RPATH "$ORIGIN")
   set_target_properties(vavezova_host PROPERTIES
     VERSION ${PROJECT_VERSION}
     SOVERSION ${PROJECT_VERSION_MAJOR}

@@ -61,8 +61,10 @@ const Kind* as(const vavezova_object* object)
 template <typename Kind, typename Result>
 Result readAs(const vavezova_object* object, Result (*read)(const Kind&))
 {
-    const Kind* typed = as<Kind>(object);
-    return typed ? read(*typed) : Result();
+    return guardedOr(Result(), [&] {
+        const Kind* typed = as<Kind>(object);
+        return typed ? read(*typed) : Result();
+    });
 }
 
 // Index of a list or tree, whose counts are ints.
@@ -74,7 +76,7 @@ extern "C" {
 
 char* VAVEZOVA_CALL vavezova_object_json(const vavezova_object* object)
 {
-    return orOnOutOfMemory<char*>(nullptr, [object] {
+    return guardedOr<char*>(nullptr, [object] {
         const std::string json = QVObjectJson::write(fromC(object));
         char* block = static_cast<char*>(std::malloc(json.size() + 1));
         if (block) std::memcpy(block, json.c_str(), json.size() + 1);
@@ -84,15 +86,19 @@ char* VAVEZOVA_CALL vavezova_object_json(const vavezova_object* object)
 
 int VAVEZOVA_CALL vavezova_object_kind(const vavezova_object* object)
 {
-    KindVisitor visitor;
-    visitObject(fromC(object), visitor);
-    return visitor.kind;
+    return guardedOr<int>(VAVEZOVA_KIND_NULL, [object] {
+        KindVisitor visitor;
+        visitObject(fromC(object), visitor);
+        return visitor.kind;
+    });
 }
 
 const char* VAVEZOVA_CALL vavezova_string_text(const vavezova_object* string)
 {
-    const QKString* text = as<QKString>(string);
-    return text ? text->getChar() : nullptr;
+    return guardedOr<const char*>(nullptr, [string] {
+        const QKString* text = as<QKString>(string);
+        return text ? text->getChar() : nullptr;
+    });
 }
 
 size_t VAVEZOVA_CALL vavezova_list_size(const vavezova_object* list)
@@ -102,10 +108,12 @@ size_t VAVEZOVA_CALL vavezova_list_size(const vavezova_object* list)
 
 const vavezova_object* VAVEZOVA_CALL vavezova_list_item(const vavezova_object* list, size_t index)
 {
-    const QKListOb* items = as<QKListOb>(list);
-    return items && inRange(index, ReadingExtension::listSize(*items))
-               ? toC(ReadingExtension::listEntry(*items, static_cast<int>(index)))
-               : nullptr;
+    return guardedOr<const vavezova_object*>(nullptr, [list, index] {
+        const QKListOb* items = as<QKListOb>(list);
+        return items && inRange(index, ReadingExtension::listSize(*items))
+                   ? toC(ReadingExtension::listEntry(*items, static_cast<int>(index)))
+                   : nullptr;
+    });
 }
 
 size_t VAVEZOVA_CALL vavezova_map_size(const vavezova_object* map)
@@ -118,8 +126,8 @@ const vavezova_object* VAVEZOVA_CALL vavezova_map_get(const vavezova_object* map
     const QKHashTableStr* entries = as<QKHashTableStr>(map);
     if (!entries || !key) return nullptr;
     // The lookup copies the key, which may run out of memory: then nothing is found.
-    return orOnOutOfMemory<const vavezova_object*>(
-        nullptr, [&] { return toC(ReadingExtension::mapEntry(*entries, key)); });
+    return guardedOr<const vavezova_object*>(nullptr,
+                                             [&] { return toC(ReadingExtension::mapEntry(*entries, key)); });
 }
 
 int VAVEZOVA_CALL vavezova_map_entries(const vavezova_object* map, vavezova_map_entry** entries,
@@ -129,7 +137,7 @@ int VAVEZOVA_CALL vavezova_map_entries(const vavezova_object* map, vavezova_map_
     if (!table || !entries || !count) return VAVEZOVA_BAD_ARGUMENT;
     *entries = nullptr;
     *count = 0;
-    return orOnOutOfMemory<int>(VAVEZOVA_OUT_OF_MEMORY, [&] {
+    return guardedStatus([&] {
         std::vector<vavezova_map_entry> items;
         for (const ReadingExtension::MapEntry& entry : ReadingExtension::sortedEntries(*table))
             // A key is the map's own std::string, so its text ends in a NUL.
@@ -140,14 +148,18 @@ int VAVEZOVA_CALL vavezova_map_entries(const vavezova_object* map, vavezova_map_
 
 const char* VAVEZOVA_CALL vavezova_tree_name(const vavezova_object* tree)
 {
-    const QKTreeNode* node = as<QKTreeNode>(tree);
-    return node ? ReadingExtension::nodeName(*node) : nullptr;
+    return guardedOr<const char*>(nullptr, [tree] {
+        const QKTreeNode* node = as<QKTreeNode>(tree);
+        return node ? ReadingExtension::nodeName(*node) : nullptr;
+    });
 }
 
 const vavezova_object* VAVEZOVA_CALL vavezova_tree_object(const vavezova_object* tree)
 {
-    const QKTreeNodeWrap* node = as<QKTreeNodeWrap>(tree);
-    return node ? toC(ReadingExtension::wrappedObject(*node)) : nullptr;
+    return guardedOr<const vavezova_object*>(nullptr, [tree] {
+        const QKTreeNodeWrap* node = as<QKTreeNodeWrap>(tree);
+        return node ? toC(ReadingExtension::wrappedObject(*node)) : nullptr;
+    });
 }
 
 size_t VAVEZOVA_CALL vavezova_tree_child_count(const vavezova_object* tree)
@@ -157,10 +169,12 @@ size_t VAVEZOVA_CALL vavezova_tree_child_count(const vavezova_object* tree)
 
 const vavezova_object* VAVEZOVA_CALL vavezova_tree_child(const vavezova_object* tree, size_t index)
 {
-    const QKTreeNode* node = as<QKTreeNode>(tree);
-    return node && inRange(index, ReadingExtension::childCount(*node))
-               ? toC(ReadingExtension::child(*node, static_cast<int>(index)))
-               : nullptr;
+    return guardedOr<const vavezova_object*>(nullptr, [tree, index] {
+        const QKTreeNode* node = as<QKTreeNode>(tree);
+        return node && inRange(index, ReadingExtension::childCount(*node))
+                   ? toC(ReadingExtension::child(*node, static_cast<int>(index)))
+                   : nullptr;
+    });
 }
 
 unsigned long VAVEZOVA_CALL vavezova_table_rows(const vavezova_object* table)
@@ -186,8 +200,10 @@ unsigned long VAVEZOVA_CALL vavezova_table_header_cols(const vavezova_object* ta
 const char* VAVEZOVA_CALL vavezova_table_cell(const vavezova_object* table, unsigned long row,
                                               unsigned long col)
 {
-    const QVTableEx* cells = as<QVTableEx>(table);
-    return cells ? ReadingExtension::cell(*cells, row, col) : nullptr;
+    return guardedOr<const char*>(nullptr, [table, row, col] {
+        const QVTableEx* cells = as<QVTableEx>(table);
+        return cells ? ReadingExtension::cell(*cells, row, col) : nullptr;
+    });
 }
 
 int VAVEZOVA_CALL vavezova_table_entries(const vavezova_object* table, vavezova_table_entry** entries,
@@ -197,7 +213,7 @@ int VAVEZOVA_CALL vavezova_table_entries(const vavezova_object* table, vavezova_
     if (!cells || !entries || !count) return VAVEZOVA_BAD_ARGUMENT;
     *entries = nullptr;
     *count = 0;
-    return orOnOutOfMemory<int>(VAVEZOVA_OUT_OF_MEMORY, [&] {
+    return guardedStatus([&] {
         std::vector<vavezova_table_entry> items;
         ReadingExtension::visitCells(*cells,
                                      [&items](unsigned long row, unsigned long col, const char* text) {

@@ -36,21 +36,28 @@ for p in "${packages[@]}"; do
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
-echo "bootstrap: installing ${missing[*]}" >&2
+# What installs them, run as root: wine32 is an i386 package, so the architecture must be
+# known before the package lists are read, and the lists must be read at all on a machine
+# that has never run apt-get update.
+steps=()
+if $windows && ! dpkg --print-foreign-architectures | grep -qx i386; then
+  steps+=("dpkg --add-architecture i386")
+fi
+steps+=("apt-get update -qq" "apt-get install -y -qq --no-install-recommends ${missing[*]}")
+
 # Installing needs root: as root directly, otherwise through sudo, where there is one.
 sudo_cmd=()
 if [ "$(id -u)" -ne 0 ]; then
   if ! command -v sudo >/dev/null; then
-    echo "bootstrap: installing packages needs root, and this user is not root and has no sudo:" >&2
-    echo "bootstrap: run this as root, or have root run: apt-get install ${missing[*]}" >&2
+    command=$(printf ' && %s' "${steps[@]}")
+    echo "bootstrap: packages are missing and this user is neither root nor has sudo; have root run: ${command# && }" >&2
     exit 1
   fi
   sudo_cmd=(sudo)
 fi
-export DEBIAN_FRONTEND=noninteractive
-# wine32 is an i386 package; the architecture must be known before the lists are read.
-if $windows && ! dpkg --print-foreign-architectures | grep -qx i386; then
-  "${sudo_cmd[@]}" dpkg --add-architecture i386
-fi
-"${sudo_cmd[@]}" apt-get update -qq
-"${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+echo "bootstrap: installing ${missing[*]}" >&2
+for step in "${steps[@]}"; do
+  # Through env, since sudo does not pass the caller's environment on.
+  # shellcheck disable=SC2086
+  "${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive $step >/dev/null
+done

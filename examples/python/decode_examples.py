@@ -11,7 +11,7 @@ import ctypes
 import pathlib
 import sys
 
-OK, NOTHING, OUT_OF_MEMORY, BAD_ARGUMENT = 0, 1, 2, 3
+OK, NOTHING, OUT_OF_MEMORY, BAD_ARGUMENT, FAILED = 0, 1, 2, 3, 4
 KINDS = ["null", "string", "list", "map", "tree", "table", "object"]
 
 

@@ -7,7 +7,10 @@
    also find it with GetProcAddress. Every block that a function hands out is freed
    through this interface (vavezova_free, vavezova_object_destroy), never with the
    host's own free: the host's C runtime need not be the library's. No exception ever
-   leaves a function of this interface. */
+   leaves a function of this interface: a function that gives a status gives
+   VAVEZOVA_OUT_OF_MEMORY when memory ran out and VAVEZOVA_FAILED when its work stopped for
+   any other reason (such as a text past the size limit of a 32-bit process's strings);
+   one that gives a pointer or a number gives null or 0 instead. */
 #ifndef VAVEZOVA_VAVEZOVA_C_H
 #define VAVEZOVA_VAVEZOVA_C_H
 
@@ -35,7 +38,13 @@ typedef struct vavezova_manager vavezova_manager;
 typedef struct vavezova_object vavezova_object; /* a node of a decoded tree */
 typedef struct vavezova_platform vavezova_platform;
 
-enum { VAVEZOVA_OK = 0, VAVEZOVA_NOTHING = 1, VAVEZOVA_OUT_OF_MEMORY = 2, VAVEZOVA_BAD_ARGUMENT = 3 };
+enum {
+    VAVEZOVA_OK = 0,
+    VAVEZOVA_NOTHING = 1,
+    VAVEZOVA_OUT_OF_MEMORY = 2,
+    VAVEZOVA_BAD_ARGUMENT = 3,
+    VAVEZOVA_FAILED = 4 /* the work stopped by an error other than running out of memory */
+};
 
 /* The library's version, "MAJOR.MINOR.PATCH": a text of the library's own, never freed. */
 VAVEZOVA_C_API const char* VAVEZOVA_CALL vavezova_version(void);
@@ -55,7 +64,8 @@ VAVEZOVA_C_API vavezova_manager* VAVEZOVA_CALL vavezova_manager_create(const cha
                                                                        void* context);
 /* Posts a copy of request (HTTP/1.0 POST, SOAPAction "") as request id and returns at once:
    VAVEZOVA_OK when it started, VAVEZOVA_OUT_OF_MEMORY when it could not be set up (then no
-   call comes for it), VAVEZOVA_BAD_ARGUMENT for a null manager or request. */
+   call comes for it), VAVEZOVA_BAD_ARGUMENT for a null manager or request, VAVEZOVA_FAILED
+   when it could not be set up for another reason (then no call comes either). */
 VAVEZOVA_C_API int VAVEZOVA_CALL vavezova_manager_send(vavezova_manager* manager, int id,
                                                        const char* request);
 /* Stops request id if it is running: waits out a delivery in progress, then blocks for
@@ -70,8 +80,9 @@ VAVEZOVA_C_API void VAVEZOVA_CALL vavezova_manager_destroy(vavezova_manager* man
    A whole SOAP response (text only read), or one payload text: XML, or with compressed
    non-zero the base64 text of a ZIP archive holding it. VAVEZOVA_OK and a new tree in
    *result, VAVEZOVA_NOTHING and null when nothing could be decoded, VAVEZOVA_OUT_OF_MEMORY
-   and null when memory ran out, VAVEZOVA_BAD_ARGUMENT for a null text or result. Calls may
-   run on several threads at once. */
+   and null when memory ran out, VAVEZOVA_BAD_ARGUMENT for a null text or result,
+   VAVEZOVA_FAILED and null when decoding stopped by another error. Calls may run on several
+   threads at once. */
 VAVEZOVA_C_API int VAVEZOVA_CALL vavezova_decode_response(const char* text, int compressed,
                                                           vavezova_object** result);
 VAVEZOVA_C_API int VAVEZOVA_CALL vavezova_decode_payload(const char* text, int compressed,
@@ -152,8 +163,8 @@ VAVEZOVA_C_API const vavezova_object* VAVEZOVA_CALL vavezova_map_get(const vavez
                                                                      const char* key);
 /* Every entry of a map, by key in byte order: *entries becomes a block of *count entries
    for vavezova_free (null when the map is empty), whose keys and items are borrowed from
-   the tree. VAVEZOVA_OK, VAVEZOVA_OUT_OF_MEMORY, or VAVEZOVA_BAD_ARGUMENT (not a map, or a
-   null out pointer). */
+   the tree. VAVEZOVA_OK, VAVEZOVA_OUT_OF_MEMORY, VAVEZOVA_FAILED, or VAVEZOVA_BAD_ARGUMENT
+   (not a map, or a null out pointer). */
 typedef struct vavezova_map_entry {
     const char* key;
     const vavezova_object* item;

@@ -2,8 +2,10 @@
 # Builds the C host (examples/c_host) as a plain C99 program, linked with the shared library
 # and no C++ runtime on its command line, runs it against the loopback server, and checks
 # that for every file the library's JSON, the JSON the host wrote by walking the tree, and
-# the tool's `decode --json` are the same text.
-#   c-host-test.sh SOURCE_DIR LIBRARY TOOL LOOPBACK_STATE WORK_DIR [SANITIZERS]
+# the tool's `decode --json` are the same text. LIBRARY is the built shared library, or an
+# installed prefix, whose pkg-config file then gives the flags (with the rpath the README
+# adds).
+#   c-host-test.sh SOURCE_DIR LIBRARY|PREFIX TOOL LOOPBACK_STATE WORK_DIR [SANITIZERS]
 set -euo pipefail
 source=$1 library=$2 tool=$3 state=$4 work=$5 sanitize=${6:-}
 
@@ -11,9 +13,15 @@ fail() { echo "c-host-test: $*" >&2; exit 1; }
 
 rm -rf "$work"
 mkdir -p "$work"
+if [ -d "$library" ]; then
+  read -ra flags < <(PKG_CONFIG_PATH=$library/lib/pkgconfig pkg-config --cflags --libs vavezova)
+  flags+=("-Wl,-rpath,$library/lib")
+else
+  # shellcheck disable=SC2054  # the commas are the linker option's own
+  flags=(-I"$source/include" -L"$(dirname "$library")" -lvavezova -Wl,-rpath,"$(dirname "$library")")
+fi
 gcc -std=c99 -pedantic-errors -Wall -Werror ${sanitize:+-fsanitize=$sanitize} \
-  -I"$source/include" "$source/examples/c_host/c_host.c" -o "$work/c_host" \
-  -L"$(dirname "$library")" -lvavezova -Wl,-rpath,"$(dirname "$library")" \
+  "$source/examples/c_host/c_host.c" -o "$work/c_host" "${flags[@]}" \
   || fail "the C host does not build"
 if readelf -d "$work/c_host" | grep -q 'NEEDED.*libstdc++'; then
   fail "the C host itself needs the C++ runtime"

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# Installs the build into a temporary prefix and builds the example host against the
-# installed package alone, twice: with CMake's find_package and with pkg-config. Both
-# hosts, and the installed tool, then run against a loopback server.
-#   install-test.sh BUILD_DIR SOURCE_DIR WORK_DIR CXX_COMPILER [SANITIZERS]
+# Installs the build into a temporary prefix and builds every installed example against
+# the installed package alone, as the README says: the example host twice (CMake's
+# find_package, pkg-config), the README's own C and C++ code (its pkg-config commands),
+# and examples/c_host; they, the Python example and the installed tool then run against
+# loopback servers, each program loading the installed libraries.
+#   install-test.sh BUILD_DIR SOURCE_DIR WORK_DIR CXX_COMPILER LOOPBACK_STATE [SANITIZERS]
 set -euo pipefail
-build=$1 source=$2 work=$3 cxx=$4 sanitize=${5:-}
+build=$1 source=$2 work=$3 cxx=$4 state=$5 sanitize=${6:-}
 
 fail() { echo "install-test: $*" >&2; exit 1; }
 
@@ -34,14 +36,23 @@ cmake -S "$work/host-src" -B "$work/host-cmake" -DCMAKE_PREFIX_PATH="$prefix" \
 cmake --build "$work/host-cmake" >"$work/host-cmake-build.log" \
   || { cat "$work/host-cmake-build.log"; fail "building the host against the package failed"; }
 
-pc_flags=$(PKG_CONFIG_PATH=$prefix/lib/pkgconfig pkg-config --cflags --libs vavezova)
-# shellcheck disable=SC2086
-"$cxx" -std=c++17 ${sanitize:+-fsanitize=$sanitize} "$work/host-src/main.cpp" -o "$work/host-pkgconfig" \
-  $pc_flags -Wl,-rpath,"$prefix/lib" || fail "building the host with pkg-config failed"
-# A C host needs nothing more of the package than its C header and the library.
-# shellcheck disable=SC2086
-gcc -std=c99 -pedantic-errors -Wall -Werror ${sanitize:+-fsanitize=$sanitize} "$source/examples/c_host/c_host.c" \
-  -o "$work/c-host" $pc_flags -Wl,-rpath,"$prefix/lib" || fail "building the C host with pkg-config failed"
+# The README's pkg-config commands, run as shown for host.cpp or host.c (PREFIX the
+# prefix), with -o and the sanitizers added.
+python3 "$source/tests/install/readme-snippets.py" "$source/README.md" "$work/readme"
+build_as_readme() {  # COMMAND_FILE SOURCE OUTPUT
+  local command
+  command=$(sed -e "s|PREFIX|$prefix|g" -e "s|host\.cpp|$2|; s|host\.c |$2 |" "$1")
+  eval "$command -o $3 ${sanitize:+-fsanitize=$sanitize}" || fail "the README's command failed for $2: $command"
+}
+build_as_readme "$work/readme/cxx-command" "$work/host-src/main.cpp" "$work/host-pkgconfig"
+snippets=()
+for snippet in "$work"/readme/snippet-*.c "$work"/readme/snippet-*.cpp; do
+  command=$work/readme/cxx-command
+  case $snippet in *.c) command=$work/readme/c-command ;; esac
+  build_as_readme "$command" "$snippet" "${snippet%.*}"
+  snippets+=("${snippet%.*}")
+done
+[ ${#snippets[@]} -ge 4 ] || fail "only ${#snippets[@]} code blocks found in the README"
 
 response=$source/examples/responses/library-catalog.xml
 request=$source/examples/requests/getPlain-library-catalog.xml
@@ -54,13 +65,17 @@ for _ in $(seq 100); do [ -s "$work/port" ] && break; sleep 0.1; done
 [ -s "$work/port" ] || fail "the loopback server did not start"
 url=http://127.0.0.1:$(cat "$work/port")/catalog
 
-for host in "$work/host-cmake/vavezova_example_host" "$work/host-pkgconfig"; do
-  for lib in $(ldd "$host" | awk '/libvavezova/ {print $3}'); do
-    case $lib in
+loads_installed() {  # PROGRAM: every library of ours that it loads is the installed one
+  ldd "$1" | grep -q 'libvavezova.so.0 => ' || fail "$1 does not load libvavezova.so.0"
+  while read -r name path; do
+    case $path in
       "$prefix"/lib/*) ;;
-      *) fail "$host loads $lib instead of the installed library" ;;
+      *) fail "$1 finds $name $path, not in the installed prefix" ;;
     esac
-  done
+  done < <(ldd "$1" | awk '/libvavezova/ { print $1, ($3 == "not" ? "nowhere" : $3) }')
+}
+for host in "$work/host-cmake/vavezova_example_host" "$work/host-pkgconfig"; do
+  loads_installed "$host"
   out=$("$host" "$url" "$request") || fail "$host failed"
   [ "$out" = "$expected" ] || fail "$host printed:
 $out
@@ -69,4 +84,28 @@ $expected"
 done
 out=$("$prefix/bin/vavezova" call "$url" "$request") || fail "the installed tool's call failed"
 [ "$out" = "$expected" ] || fail "the installed tool's call printed: $out"
-echo "install-test: package installed, hosts built by CMake and pkg-config, all three ran"
+
+# The README's programs: the C ones run as they are, the C++ ones with the loopback
+# service, a request and the response; a fragment that decodes prints the tool's tree.
+for program in "${snippets[@]}"; do
+  loads_installed "$program"
+  out=$("$program" "$url" "$request" "$response") || fail "the README's ${program##*/} failed: $out"
+  [ ! -e "$program.c" ] || [ -n "$out" ] || fail "the README's C host printed nothing"
+  if [ -e "$program.cpp" ] && grep -q deserialize "$program.cpp"; then
+    [ "$out" = "$expected" ] || fail "the README's decoding code printed:
+$out"
+  fi
+done
+
+"$source/tests/capi/c-host-test.sh" "$source" "$prefix" "$prefix/bin/vavezova" "$state" "$work/c-host" "$sanitize" \
+  || fail "examples/c_host against the installed package failed"
+loads_installed "$work/c-host/c_host"
+# Python itself is not built with the sanitizers, so it cannot load a library that is.
+python_example=" (no Python example under sanitizers)"
+if [ -z "$sanitize" ]; then
+  python3 "$source/tests/capi/python-example-test.py" "$source" "$prefix/lib/libvavezova.so.0" \
+    "$prefix/bin/vavezova" || fail "the Python example against the installed library failed"
+  python_example=", the Python example"
+fi
+echo "install-test: package installed; the example host (CMake, pkg-config), the README's" \
+  "${#snippets[@]} programs, examples/c_host$python_example and the tool ran"
