@@ -31,8 +31,8 @@ public:
     static std::string write(const QKObject* object);
 
     // The same text, handed to sink in pieces of some 64 KB as it is written, with context;
-    // nothing beyond one piece is held. True when every piece was taken; false once sink
-    // returned false, after which it is not called again. Throws std::bad_alloc when
-    // memory runs out.
+    // the writer holds one piece at a time (longer only by a text of the tree that it
+    // ends with). True when every piece was taken; false once sink returned false, after
+    // which it is not called again. Throws std::bad_alloc when memory runs out.
     static bool write(const QKObject* object, Sink sink, void* context);
 };
