@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string_view>
 
 // A NUL-terminated text built in one block from malloc, which release() hands to a host
 // for vavezova_free; the block grows in place, so the text is never held twice. Frees the
@@ -21,9 +22,9 @@ public:
     char* release();
 
     // append for a sink that takes a MallocText as its context.
-    static bool appendTo(void* text, const char* data, std::size_t size)
+    static bool appendTo(void* text, std::string_view piece)
     {
-        return static_cast<MallocText*>(text)->append(data, size);
+        return static_cast<MallocText*>(text)->append(piece.data(), piece.size());
     }
 
 private:

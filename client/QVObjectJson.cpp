@@ -145,7 +145,7 @@ private:
     // Gives the piece to the sink, or drops it once the sink has refused one.
     void handOn()
     {
-        if (!mRefused && !mOut.empty()) mRefused = !mSink(mContext, mOut.data(), mOut.size());
+        if (!mRefused && !mOut.empty()) mRefused = !mSink(mContext, mOut);
         mOut.clear();
     }
 
@@ -305,8 +305,8 @@ std::string QVObjectJson::write(const QKObject* object)
     std::string out;
     write(
         object,
-        [](void* text, const char* data, size_t size) {
-            static_cast<std::string*>(text)->append(data, size);
+        [](void* text, std::string_view piece) {
+            static_cast<std::string*>(text)->append(piece);
             return true;
         },
         &out);

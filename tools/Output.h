@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 // The tool's standard output, written as the work goes. The first failed write (a full
 // disk, say) is kept, nothing is written after it, and finish tells it.
@@ -12,9 +13,9 @@ public:
     bool write(const std::string& text) { return write(text.data(), text.size()); }
 
     // write for a sink that takes an Output as its context.
-    static bool writeTo(void* output, const char* data, std::size_t size)
+    static bool writeTo(void* output, std::string_view piece)
     {
-        return static_cast<Output*>(output)->write(data, size);
+        return static_cast<Output*>(output)->write(piece.data(), piece.size());
     }
 
     // Flushes what is buffered: "" when everything was written, else the system's reason

@@ -85,9 +85,9 @@ TEST(JsonTextTest, PiecesMakeTheWholeText)
         std::vector<std::string> taken;
         size_t refuseFrom;  // the first piece refused
     };
-    const QVObjectJson::Sink sink = [](void* context, const char* data, size_t size) {
+    const QVObjectJson::Sink sink = [](void* context, std::string_view piece) {
         Pieces& pieces = *static_cast<Pieces*>(context);
-        pieces.taken.emplace_back(data, size);
+        pieces.taken.emplace_back(piece);
         return pieces.taken.size() < pieces.refuseFrom;
     };
     const std::string whole = QVObjectJson::write(tree.get());

@@ -2,17 +2,17 @@
 
 #include <vavezova/export.h>
 
-#include <cstddef>
 #include <string>
+#include <string_view>
 
 class QKObject;
 
 // The JSON form of a decoded object tree, as `vavezova decode --json` prints it.
 class VAVEZOVA_API QVObjectJson {
 public:
-    // Takes the next piece of the text (size bytes at data, no NUL; valid during the call
-    // only); false stops the writing.
-    using Sink = bool (*)(void* context, const char* data, std::size_t size);
+    // Takes the next piece of the text (valid during the call only); false stops the
+    // writing.
+    using Sink = bool (*)(void* context, std::string_view piece);
 
     // The tree as JSON (null for a null object), members in the order shown, one member or
     // item a line, indented by two blanks a level down to 32 levels (deeper lines are
