@@ -19,6 +19,7 @@
 #include <vavezova/QVXmlPlatform.h>
 #include <vavezova/vavezova.h>
 
+#include "capi/MallocText.h"
 #include "client/QVHttpRequestWorker.h"
 #include "client/RequestStart.h"
 #include "client/RequestTable.h"
@@ -236,10 +237,8 @@ int VAVEZOVA_CALL vavezova_decode_payload(const char* text, int compressed, vave
 char* VAVEZOVA_CALL vavezova_object_json(const vavezova_object* object)
 {
     return guardedOr<char*>(nullptr, [object] {
-        const std::string json = QVObjectJson::write(fromC(object));
-        char* block = static_cast<char*>(std::malloc(json.size() + 1));
-        if (block) std::memcpy(block, json.c_str(), json.size() + 1);
-        return block;
+        MallocText json;
+        return QVObjectJson::write(fromC(object), MallocText::appendTo, &json) ? json.release() : nullptr;
     });
 }
 

@@ -5,6 +5,7 @@
 #include "soap/rules/EnvelopeVocabulary.h"
 #include "soap/xerces/QVXmlErrorReporter.h"
 #include "soap/xerces/Utf8Text.h"
+#include "soap/xerces/XmlParserSettings.h"
 
 #include <xercesc/dom/DOMException.hpp>
 #include <xercesc/framework/XMLAttr.hpp>
@@ -107,6 +108,8 @@ struct Outline {
 class OutlineReader : public DomShapedEvents {
 public:
     const Outline& outline() const { return mOutline; }
+    // The elements open where the scan ended.
+    size_t openElements() const { return mDepth; }
 
     // Character data of every kind, CDATA sections included, makes a faultstring's text.
     void docCharacters(const XMLCh* const chars, const XMLSize_t length, const bool cdataSection) override
@@ -283,5 +286,11 @@ Explanation explainUndecodedResponse(const std::string& response)
     // A fatal error says more than the exception that may follow it.
     if (errors.text()) return {"not a SOAP response: not well-formed XML: " + *errors.text()};
     if (stopped) return {"not a SOAP response: " + *stopped};
+    // A text that ends with elements open is not well-formed; a scan that ends quietly with
+    // elements open stopped at the bound, which the element past it never passes.
+    if (reader.openElements() == kXmlMaxOpenElements) {
+        return {"the response has more than " + std::to_string(kXmlMaxOpenElements)
+                + " elements open at once, the most that the library reads"};
+    }
     return explainOutline(reader.outline());
 }
