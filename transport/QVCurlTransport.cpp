@@ -1,5 +1,6 @@
 #include "transport/QVCurlTransport.h"
 
+#include <cctype>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -55,6 +56,17 @@ curl_library::Functions loadedFunctions()
 bool isHttps(const char* scheme)
 {
     return std::strcmp(scheme, "HTTPS") == 0 || std::strcmp(scheme, "https") == 0;
+}
+
+// A URL that names the https scheme, in any case.
+bool isHttpsUrl(const std::string& url)
+{
+    static const char kScheme[] = "https:";
+    if (url.size() < sizeof kScheme - 1) return false;
+    for (std::size_t i = 0; i + 1 < sizeof kScheme; ++i) {
+        if (std::tolower(static_cast<unsigned char>(url[i])) != kScheme[i]) return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -113,10 +125,12 @@ void QVCurlTransport::applyCommonOptions()
         setopt(handle, CURLOPT_XFERINFODATA, static_cast<void*>(&mAbort));
         setopt(handle, CURLOPT_HTTPHEADER, headers);
         setopt(handle, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_0));
-        // How a response ended, beyond the transfer's result: the trace and the error text.
+        // How an HTTPS response ended, beyond the transfer's result: the trace and the error
+        // text. Plain HTTP has no use for the trace's cost; an HTTPS transfer without it
+        // (by a URL of another spelling) shows no closure alert, and so ends as a cut.
         setopt(handle, CURLOPT_DEBUGFUNCTION, &onTrace);
         setopt(handle, CURLOPT_DEBUGDATA, static_cast<void*>(&mTrace));
-        setopt(handle, CURLOPT_VERBOSE, 1L);
+        setopt(handle, CURLOPT_VERBOSE, isHttpsUrl(mUrl) ? 1L : 0L);
         setopt(handle, CURLOPT_ERRORBUFFER, mErrorText);
         // Otherwise libcurl sets and restores the process's SIGPIPE disposition around every
         // transfer and wake-up; from many threads at once those interleave, lose the host's
