@@ -12,6 +12,7 @@
 #include <vavezova/vavezova_c.h>
 
 #include "capi/CBoundary.h"
+#include "capi/MallocText.h"
 
 #include <qkhost/ObjectVisitor.h>
 #include <qkhost/QKHashTableStr.h>
@@ -77,10 +78,8 @@ extern "C" {
 char* VAVEZOVA_CALL vavezova_object_json(const vavezova_object* object)
 {
     return guardedOr<char*>(nullptr, [object] {
-        const std::string json = QVObjectJson::write(fromC(object));
-        char* block = static_cast<char*>(std::malloc(json.size() + 1));
-        if (block) std::memcpy(block, json.c_str(), json.size() + 1);
-        return block;
+        MallocText json;
+        return QVObjectJson::write(fromC(object), MallocText::appendTo, &json) ? json.release() : nullptr;
     });
 }
 

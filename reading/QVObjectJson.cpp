@@ -15,11 +15,29 @@
 
 namespace {
 
-// Writes JSON text as the visitor walks the tree. Keys of a decoded map are unique, so
-// members are written in order, never looked up.
+// Lines are indented by two blanks a level down to this depth, and no further: the text of
+// a tree stays within a small multiple of the tree however deep the tree is.
+constexpr int kMaxIndentLevels = 32;
+
+// The writer hands its text on in pieces of about this size.
+constexpr size_t kPieceSize = 64 * 1024;
+
+// Writes JSON text as the visitor walks the tree, into a piece that goes to the sink each
+// time it fills. Keys of a decoded map are unique, so members are written in order, never
+// looked up.
 class JsonWriter : public ObjectVisitor {
 public:
-    explicit JsonWriter(std::string& out) : mOut(out) {}
+    JsonWriter(QVObjectJson::Sink sink, void* context) : mSink(sink), mContext(context)
+    {
+        mOut.reserve(kPieceSize + kPieceSize / 4);
+    }
+
+    // Hands on what is left; false when the sink refused a piece.
+    bool finish()
+    {
+        handOn();
+        return !mRefused;
+    }
 
     void visitNull() override { mOut += "null"; }
 
@@ -112,9 +130,10 @@ private:
         mEmpty = false;
     }
 
-    // Starts the next item or member of the open container.
+    // Starts the next item or member of the open container, first handing on a full piece.
     void next()
     {
+        if (mOut.size() >= kPieceSize) handOn();
         if (!mEmpty) mOut += ',';
         newLine();
         mEmpty = false;
@@ -123,7 +142,14 @@ private:
     void newLine()
     {
         mOut += '\n';
-        mOut.append(static_cast<size_t>(mDepth) * 2, ' ');
+        mOut.append(static_cast<size_t>(mDepth < kMaxIndentLevels ? mDepth : kMaxIndentLevels) * 2, ' ');
+    }
+
+    // Gives the piece to the sink, or drops it once the sink has refused one.
+    void handOn()
+    {
+        if (!mRefused && !mOut.empty()) mRefused = !mSink(mContext, mOut);
+        mOut.clear();
     }
 
     // A member under one of the writer's own names, which need no escapes.
@@ -260,17 +286,32 @@ private:
         }
     }
 
-    std::string& mOut;
+    const QVObjectJson::Sink mSink;
+    void* const mContext;
+    bool mRefused = false;
+    std::string mOut;  // the piece not yet handed on
     int mDepth = 0;
     bool mEmpty = true;  // nothing written yet in the innermost open container
 };
 
 }  // namespace
 
+bool QVObjectJson::write(const QKObject* object, Sink sink, void* context)
+{
+    JsonWriter writer(sink, context);
+    visitObject(object, writer);
+    return writer.finish();
+}
+
 std::string QVObjectJson::write(const QKObject* object)
 {
     std::string out;
-    JsonWriter writer(out);
-    visitObject(object, writer);
+    write(
+        object,
+        [](void* text, std::string_view piece) {
+            static_cast<std::string*>(text)->append(piece);
+            return true;
+        },
+        &out);
     return out;
 }

@@ -4,6 +4,7 @@
 #include "ConnectionProbe.h"
 #include "Exchange.h"
 #include "Input.h"
+#include "Output.h"
 
 #include <vavezova/QVObjectJson.h>
 #include <vavezova/QVSerDesSoapData.h>
@@ -15,9 +16,7 @@
 
 #include <xercesc/util/OutOfMemoryException.hpp>
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <exception>
 #include <iostream>
 #include <memory>
@@ -25,6 +24,8 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <tuple>
+#include <vector>
 
 namespace {
 
@@ -41,6 +42,7 @@ struct Options {
     bool compressed = false;
     bool payload = false;
     bool json = false;
+    bool payloadFlag = false;  // the command has --payload
     std::optional<long> timeoutMs;
 };
 
@@ -58,31 +60,82 @@ int failOutOfMemory()
     return NothingDecoded;
 }
 
-// Decodes text (a SOAP response, or a bare payload) into out, as its tree. When the payload
-// decodes to nothing but would have decoded with --compressed the other way, says so.
-int decodeAndPrint(const std::string& text, const Options& options, std::string& out)
+// How an input is read: as a bare payload or as a SOAP response, compressed or not.
+struct Reading {
+    bool payload;
+    bool compressed;
+};
+
+std::unique_ptr<QKObject> decodeAs(const std::string& text, Reading reading)
 {
     QVSerDesSoapData decoder;
+    return std::unique_ptr<QKObject>(reading.payload
+                                         ? decoder.deserializeData(text.c_str(), reading.compressed)
+                                         : decoder.deserializeSoapData(text.c_str(), reading.compressed));
+}
+
+// The flags that change the asked reading into other, as a line names them: "with
+// --payload", "without --compressed", "with --payload and --compressed", ...
+std::string flagsFor(Reading other, Reading asked)
+{
+    std::string phrase;
+    std::optional<bool> lastSet;
+    for (const auto& [flag, set, wasSet] : {std::tuple{"--payload", other.payload, asked.payload},
+                                            std::tuple{"--compressed", other.compressed, asked.compressed}}) {
+        if (set == wasSet) continue;
+        if (lastSet) phrase += " and ";
+        if (lastSet != set) phrase += set ? "with " : "without ";
+        phrase += flag;
+        lastSet = set;
+    }
+    return phrase;
+}
+
+// When text, which decoded to nothing as asked, decodes read another way, the line's end
+// that says so ("; it decodes with --payload"), else "". A payload that a response carried
+// is read only the other way round (compressed or not); a bare payload, and a response
+// refused before its payload, are read first as the other kind of input, where the command
+// has --payload (a whole compressed response can decode as a compressed payload too).
+std::string otherReadingThatDecodes(const std::string& text, Reading asked, bool payloadUndecoded,
+                                    bool payloadFlag)
+{
+    std::vector<Reading> others;
+    if (payloadFlag && (asked.payload || !payloadUndecoded)) {
+        others.push_back({!asked.payload, asked.compressed});
+        others.push_back({!asked.payload, !asked.compressed});
+    }
+    if (payloadUndecoded) others.push_back({asked.payload, !asked.compressed});
+    for (const Reading other : others) {
+        if (decodeAs(text, other)) return "; it decodes " + flagsFor(other, asked);
+    }
+    return "";
+}
+
+// Decodes text (a SOAP response, or a bare payload) and writes its tree to out. When it
+// decodes to nothing but would have decoded read another way, says so.
+int decodeAndPrint(const std::string& text, const Options& options, Output& out)
+{
+    const Reading asked{options.payload, options.compressed};
+    QVSerDesSoapData decoder;
     QVDecodeResult why;
-    const auto decode = [&](bool compressed) {
-        return std::unique_ptr<QKObject>(options.payload
-                                             ? decoder.deserializeData(text.c_str(), compressed, why)
-                                             : decoder.deserializeSoapData(text.c_str(), compressed, why));
-    };
-    const std::unique_ptr<QKObject> object = decode(options.compressed);
+    const std::unique_ptr<QKObject> object(
+        asked.payload ? decoder.deserializeData(text.c_str(), asked.compressed, why)
+                      : decoder.deserializeSoapData(text.c_str(), asked.compressed, why));
     if (!object) {
         if (why.status == QVDecodeResult::OutOfMemory) return failOutOfMemory();
-        std::string line = why.description;
         // A payload that is there but does not decode may have been sent the other way.
-        const bool payloadThere = why.status == QVDecodeResult::PayloadUndecoded
-                                  || why.status == QVDecodeResult::ArchiveFault
-                                  || (options.payload && why.status != QVDecodeResult::Empty);
-        if (payloadThere && decode(!options.compressed))
-            line +=
-                options.compressed ? "; it decodes without --compressed" : "; it decodes with --compressed";
-        return fail(NothingDecoded, line);
+        const bool payloadUndecoded = asked.payload ? why.status != QVDecodeResult::Empty
+                                                    : why.status == QVDecodeResult::PayloadUndecoded
+                                                          || why.status == QVDecodeResult::ArchiveFault;
+        return fail(NothingDecoded,
+                    why.description
+                        + otherReadingThatDecodes(text, asked, payloadUndecoded, options.payloadFlag));
     }
-    out = options.json ? QVObjectJson::write(object.get()) + '\n' : renderObjectText(object.get());
+    if (!options.json) {
+        out.write(renderObjectText(object.get()));
+    } else if (QVObjectJson::write(object.get(), Output::writeTo, &out)) {
+        out.write("\n", 1);
+    }
     return Success;
 }
 
@@ -119,7 +172,7 @@ int postInput(const Options& options, std::string& body)
                                     + " ms; the transfer was interrupted");
 }
 
-int runDecode(const Options& options, std::string& out)
+int runDecode(const Options& options, Output& out)
 {
     std::string text;
     if (!readRequestedInput(options, text)) {
@@ -128,7 +181,7 @@ int runDecode(const Options& options, std::string& out)
     return decodeAndPrint(text, options, out);
 }
 
-int runCall(const Options& options, std::string& out)
+int runCall(const Options& options, Output& out)
 {
     std::string body;
     const int status = postInput(options, body);
@@ -147,40 +200,61 @@ void addDecoding(CLI::App& command, Options& options)
     command.add_flag("--json", options.json, "print the tree as JSON instead of indented text");
 }
 
-// "" for a whole number of milliseconds from 1 to kMaxTimeoutMs, else what is wrong.
-std::string checkTimeout(const std::string& text)
+// The whole number of milliseconds that text gives, read as decimal digits only (leading
+// zeros are not an octal mark, nor 0x a hexadecimal one), when it is from 1 to
+// kMaxTimeoutMs; nothing otherwise.
+std::optional<long> decimalTimeout(const std::string& text)
 {
+    if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
     const size_t significant = text.find_first_not_of('0');
-    const bool inRange = !text.empty() && text.find_first_not_of("0123456789") == std::string::npos
-                         && significant != std::string::npos && text.size() - significant <= 8
-                         && std::stol(text.substr(significant)) <= kMaxTimeoutMs;
-    return inRange ? std::string()
-                   : "a time-out is a whole number of milliseconds from 1 to " + std::to_string(kMaxTimeoutMs)
-                         + " (24 hours), not '" + text + "'";
+    if (significant == std::string::npos || text.size() - significant > 8) return std::nullopt;
+    const long milliseconds = std::stol(text.substr(significant));
+    if (milliseconds > kMaxTimeoutMs) return std::nullopt;
+    return milliseconds;
 }
 
 void addRequest(CLI::App& command, Options& options)
 {
     command.add_option("URL", options.url, "the service address (http://host:port/path)")->required();
+    // Taken as text and read here: CLI11 would read a number with a leading 0 as octal.
     command
-        .add_option("--timeout-ms", options.timeoutMs,
-                    "interrupt the request when no response has come after this many ms (1 to "
-                        + std::to_string(kMaxTimeoutMs) + ")")
-        ->check(CLI::Validator(checkTimeout, "MS"));
+        .add_option_function<std::string>(
+            "--timeout-ms", [&options](const std::string& text) { options.timeoutMs = decimalTimeout(text); },
+            "interrupt the request when no response has come after this many ms (1 to "
+                + std::to_string(kMaxTimeoutMs) + ")")
+        ->type_name("MS")
+        ->check(CLI::Validator(
+            [](const std::string& text) {
+                return decimalTimeout(text)
+                           ? std::string()
+                           : "a time-out is a whole number of milliseconds from 1 to "
+                                 + std::to_string(kMaxTimeoutMs) + " (24 hours), not '" + text + "'";
+            },
+            ""));
 }
 
-// Writes out to standard output and gives status; when the write fails (a full disk, say),
-// says why and gives UsageError.
-int writeOutput(const std::string& out, int status)
+// The one line for a command line that CLI11 refused. CLI11 checks for a missing command
+// before it looks at the words it did not know, so a word given in place of the command is
+// named here.
+std::string usageError(const CLI::App& app, const CLI::ParseError& error)
 {
-    errno = 0;
-    if (std::fwrite(out.data(), 1, out.size(), stdout) == out.size() && std::fflush(stdout) == 0)
-        return status;
-    return fail(UsageError, std::string("cannot write the output: ") + std::strerror(errno));
+    const std::vector<std::string> unknown = app.remaining();
+    if (app.get_subcommands().empty() && !unknown.empty()) {
+        std::string commands;
+        const std::vector<const CLI::App*> all = app.get_subcommands([](const CLI::App*) { return true; });
+        for (size_t i = 0; i < all.size(); ++i) {
+            commands += (i == 0 ? "" : i + 1 == all.size() ? " and " : ", ") + all[i]->get_name();
+        }
+        const std::string& word = unknown.front();
+        return (word[0] == '-' ? "unknown option '" + word + "' and no command"
+                               : "unknown command '" + word + "'")
+               + ": the commands are " + commands;
+    }
+    return error.what();
 }
 
-// Runs the command that argv names, leaving what it prints in out.
-int run(int argc, char** argv, std::string& out)
+// Runs the command that argv names, writing what it prints to out.
+int run(int argc, char** argv, Output& out)
 {
     CLI::App app("Decodes SOAP responses into object trees and calls SOAP services.", "vavezova");
     app.set_version_flag("--version", "vavezova " VAVEZOVA_VERSION);
@@ -206,17 +280,22 @@ int run(int argc, char** argv, std::string& out)
     } catch (const CLI::Success& help) {
         std::ostringstream text;
         const int status = app.exit(help, text);
-        out = text.str();
+        out.write(text.str());
         return status;
     } catch (const CLI::ParseError& error) {
-        return fail(UsageError, std::string(error.what()) + " (see vavezova --help)");
+        return fail(UsageError, usageError(app, error) + " (see vavezova --help)");
     }
+    options.payloadFlag = decode->parsed();
 
     try {
         if (decode->parsed()) {
             return runDecode(options, out);
         }
-        return post->parsed() ? postInput(options, out) : runCall(options, out);
+        if (!post->parsed()) return runCall(options, out);
+        std::string body;
+        const int status = postInput(options, body);
+        out.write(body);
+        return status;
     } catch (const std::bad_alloc&) {
         return failOutOfMemory();
     } catch (const xercesc::OutOfMemoryException&) {
@@ -231,10 +310,11 @@ int run(int argc, char** argv, std::string& out)
 
 }  // namespace
 
-// The output is written in one go once the work is done, so that a failed write is seen.
+// The output is written as the work goes; a failed write is reported once it is done.
 int main(int argc, char** argv)
 {
-    std::string out;
+    Output out;
     const int status = run(argc, argv, out);
-    return writeOutput(out, status);
+    const std::string notWritten = out.finish();
+    return notWritten.empty() ? status : fail(UsageError, "cannot write the output: " + notWritten);
 }

@@ -4,7 +4,8 @@
 // Functions are looked up on that module only, never in the global namespace: a process
 // that decodes also holds Xerces-C's own libcurl build. The transport's functions are
 // looked up once, when the module is loaded, and kept with it; find looks up any other.
-// Safe on any thread.
+// The load also makes libcurl's global initialisation (curl_global_init), once per module
+// and under the loader's lock, where the library has the function. Safe on any thread.
 
 #include "platform/platform.h"
 
@@ -24,9 +25,10 @@ struct Functions {
     void (*slistFreeAll)(curl_slist*) = nullptr;
 };
 
-// Loads libcurl unless a load has already succeeded: one attempt while no module is
-// loaded, which also finds the functions that Functions holds. Returns the module, or null
-// when the library cannot be loaded (the next call tries again).
+// Loads libcurl unless a load has already succeeded: one attempt at a time while no module
+// is loaded, which also finds the functions that Functions holds and initialises the
+// library. Returns the module, or null when the library cannot be loaded (the next call
+// tries again).
 void* load();
 
 // The module of the last successful load; null before one. Never loads.
@@ -34,6 +36,11 @@ void* module();
 
 // The functions found on module() when it was loaded; all null while none is. Never loads.
 Functions functions();
+
+// Whether the loaded libcurl's TLS back end reports a transfer that the server ended
+// without a TLS closure alert as a success (OpenSSL's does), so that only its trace of
+// the records tells that end from a closed one. False while no library is loaded.
+bool succeedsWithoutClosureAlert();
 
 // The function name of the loaded libcurl, as type F, looked up now; null when it or the
 // library is missing. Looks it up without trying to load a missing library again.

@@ -1,5 +1,6 @@
 #include "transport/QVCurlTransport.h"
 
+#include <cctype>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -38,6 +39,13 @@ int onProgress(void* abortFlag, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
     return static_cast<std::atomic<int>*>(abortFlag)->load(std::memory_order_acquire);
 }
 
+// Hands libcurl's trace of the transfer to its TransferTrace.
+int onTrace(CURL*, curl_infotype type, char* data, std::size_t size, void* trace)
+{
+    static_cast<TransferTrace*>(trace)->take(type, data, size);
+    return 0;
+}
+
 curl_library::Functions loadedFunctions()
 {
     curl_library::load();
@@ -48,6 +56,17 @@ curl_library::Functions loadedFunctions()
 bool isHttps(const char* scheme)
 {
     return std::strcmp(scheme, "HTTPS") == 0 || std::strcmp(scheme, "https") == 0;
+}
+
+// A URL that names the https scheme, in any case.
+bool isHttpsUrl(const std::string& url)
+{
+    static const char kScheme[] = "https:";
+    if (url.size() < sizeof kScheme - 1) return false;
+    for (std::size_t i = 0; i + 1 < sizeof kScheme; ++i) {
+        if (std::tolower(static_cast<unsigned char>(url[i])) != kScheme[i]) return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -106,6 +125,13 @@ void QVCurlTransport::applyCommonOptions()
         setopt(handle, CURLOPT_XFERINFODATA, static_cast<void*>(&mAbort));
         setopt(handle, CURLOPT_HTTPHEADER, headers);
         setopt(handle, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_0));
+        // How an HTTPS response ended, beyond the transfer's result: the trace and the error
+        // text. Plain HTTP has no use for the trace's cost; an HTTPS transfer without it
+        // (by a URL of another spelling) shows no closure alert, and so ends as a cut.
+        setopt(handle, CURLOPT_DEBUGFUNCTION, &onTrace);
+        setopt(handle, CURLOPT_DEBUGDATA, static_cast<void*>(&mTrace));
+        setopt(handle, CURLOPT_VERBOSE, isHttpsUrl(mUrl) ? 1L : 0L);
+        setopt(handle, CURLOPT_ERRORBUFFER, mErrorText);
         // Otherwise libcurl sets and restores the process's SIGPIPE disposition around every
         // transfer and wake-up; from many threads at once those interleave, lose the host's
         // handler and cost CPU in the number of requests squared. The worker threads block
@@ -136,18 +162,35 @@ int QVCurlTransport::perform(const char* postText, char** response)
         mCurl.easySetopt(handle, CURLOPT_WRITEDATA, static_cast<void*>(&mSink));
     }
     if (!mCurl.easyPerform) return 0;
-    const CURLcode code = mCurl.easyPerform(handle);
-    return endedWithTheConnection(code) ? CURLE_OK : code;
+    mTrace.reset();
+    mErrorText[0] = '\0';
+    return outcome(mCurl.easyPerform(handle));
 }
 
-bool QVCurlTransport::endedWithTheConnection(CURLcode code) const
+// Over TLS a body that only the connection's end delimits is whole only after the server's
+// closure alert; anything else may be a cut made on the way.
+int QVCurlTransport::outcome(CURLcode code) const
 {
-    if (code != CURLE_RECV_ERROR || !mCurl.easyGetinfo) return false;
+    if ((code != CURLE_OK && code != CURLE_RECV_ERROR) || !bodyEndsWithTheTlsConnection()) return code;
+    if (code == CURLE_OK)
+        return curl_library::succeedsWithoutClosureAlert() && !mTrace.closureAlertArrived() ? CURLE_RECV_ERROR
+                                                                                            : CURLE_OK;
+    // Schannel's receive error for a TCP close without the alert: taken for the end when no
+    // failure of libcurl's own (a reset on either side) and no broken record came with it.
+    return mErrorText[0] == '\0' && mTrace.closedWithoutAlertAfterWholeRecords() ? CURLE_OK : code;
+}
+
+// An HTTPS response with a body (not 1xx, 204 or 304) that has neither a Content-Length
+// nor the chunked coding.
+bool QVCurlTransport::bodyEndsWithTheTlsConnection() const
+{
+    if (!mCurl.easyGetinfo || mTrace.chunked()) return false;
     CURL* handle = static_cast<CURL*>(mHandle);
     long status = 0;
     curl_off_t announced = 0;
     const char* scheme = nullptr;
-    return mCurl.easyGetinfo(handle, CURLINFO_RESPONSE_CODE, &status) == CURLE_OK && status > 0
+    return mCurl.easyGetinfo(handle, CURLINFO_RESPONSE_CODE, &status) == CURLE_OK && status >= 200
+           && status != 204 && status != 304
            && mCurl.easyGetinfo(handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced) == CURLE_OK
            && announced < 0 && mCurl.easyGetinfo(handle, CURLINFO_SCHEME, &scheme) == CURLE_OK && scheme
            && isHttps(scheme);

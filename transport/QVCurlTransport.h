@@ -2,6 +2,7 @@
 
 #include "transport/CurlLibrary.h"
 #include "transport/QVHttpTransport.h"
+#include "transport/TransferTrace.h"
 
 #include <atomic>
 #include <cstddef>
@@ -29,10 +30,14 @@ public:
 
     void setUrl(const char* url) override;
     void setUrl(const char* host, const char* port, const char* path) override;
-    // libcurl's result, except that a receive error that ends an HTTPS body delimited by
-    // the connection's end alone (no Content-Length) gives 0: libcurl's Schannel back end
-    // reports one when the server closes without a TLS close_notify, which a complete body
-    // of that kind cannot be told from (OpenSSL's back end reports success there).
+    // libcurl's result, with one rule of its own for an HTTPS body that only the
+    // connection's end delimits (neither Content-Length nor chunked): it is whole only
+    // after the server's TLS closure alert. A success without the alert (how OpenSSL's
+    // back end reports a close or a cut alike) gives CURLE_RECV_ERROR. Schannel reports a
+    // TCP close without the alert as CURLE_RECV_ERROR, and wine's Schannel even a close
+    // with it: that gives 0 when libcurl's error text is empty (no reset) and its trace
+    // shows the records ended whole. A receive error never ends a chunked body or one
+    // with a length.
     int perform(const char* postText, char** response) override;
     void abort() override;
 
@@ -52,7 +57,8 @@ private:
     void applyUrl();
     void applyCommonOptions();
     void freeHeaders(curl_slist* list) const;
-    bool endedWithTheConnection(CURLcode code) const;
+    int outcome(CURLcode code) const;
+    bool bodyEndsWithTheTlsConnection() const;
 
     const curl_library::Functions mCurl;
     std::string mUrl;
@@ -61,4 +67,6 @@ private:
     curl_slist* mHeaders = nullptr;  // the header list the handle holds
     bool mSchemesLimited = true;     // false: setopt did not take the scheme limit
     ResponseSink mSink;
+    TransferTrace mTrace;                   // fed by libcurl's trace of the running transfer
+    char mErrorText[CURL_ERROR_SIZE] = {};  // libcurl's error text for it (CURLOPT_ERRORBUFFER)
 };

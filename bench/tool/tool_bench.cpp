@@ -1,6 +1,8 @@
 // Time of the tool's two outputs, the indented text and the JSON, over trees of 100,000
 // and 1,000,000 objects of each shape: both must grow linearly with the tree, so the time
-// per object stays about the same from one size to the next. Then the time of the tool's
+// per object stays about the same from one size to the next. Then the JSON of strings
+// inside 253 nested lists beside that of a flat list: its bytes per object stay within a
+// small multiple of the flat list's however deep the tree is. Then the time of the tool's
 // explanation of a response that decoded to nothing, whose carrying element has 200,000
 // and 400,000 attributes, beside the library's own decoding of it: linear too.
 // Run: build/bench/tool/tool_bench
@@ -23,6 +25,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -81,6 +84,36 @@ std::unique_ptr<QKObject> makeTable(size_t n)
     for (size_t i = 0; i < n; ++i)
         table->storeValueRowCol(i / 10, i % 10, hostArgument(numbered("cell ", i).c_str()));
     return table;
+}
+
+// n strings inside 253 nested lists, as deep as a payload decodes: the JSON's lines stop
+// getting longer past a fixed depth, so its bytes per object stay within a small multiple
+// of the flat list's.
+std::unique_ptr<QKObject> makeDeep(size_t n)
+{
+    auto root = std::make_unique<QKListOb>(true, false, false);
+    QKListOb* innermost = root.get();
+    for (int depth = 1; depth < 253; ++depth) {
+        auto* inner = new QKListOb(true, false, false);
+        innermost->add(inner);
+        innermost = inner;
+    }
+    for (size_t i = 0; i < n; ++i) innermost->add(new QKString(numbered("item ", i).c_str()));
+    return root;
+}
+
+void benchDeepJson()
+{
+    std::printf("\n%-6s %10s %10s %12s %12s\n", "shape", "objects", "json MB", "json ns/obj", "json B/obj");
+    for (const size_t n : {size_t(20000), size_t(100000)}) {
+        for (const auto& [name, make] : {std::pair{"list", makeList}, std::pair{"deep", makeDeep}}) {
+            const std::unique_ptr<QKObject> tree = make(n);
+            size_t jsonSize = 0;
+            const double json = best([&] { return QVObjectJson::write(tree.get()).size(); }, jsonSize);
+            std::printf("%-6s %10zu %10.1f %12.0f %12.0f\n", name, n, jsonSize / 1e6, json / n * 1e9,
+                        double(jsonSize) / n);
+        }
+    }
 }
 
 // A SOAP response whose carrying element has attributeCount attributes and carries a
@@ -145,6 +178,7 @@ int main()
                         json / n * 1e9);
         }
     }
+    benchDeepJson();
     benchExplanation();
     return 0;
 }

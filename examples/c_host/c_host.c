@@ -118,11 +118,12 @@ static int ends_with(const char* text, const char* end)
 
 /* ---- JSON written by walking the tree: the library's layout, for UTF-8 texts ---- */
 
+/* Two blanks a level, down to 32 levels: deeper lines are indented as the 32nd. */
 static void indent(int depth)
 {
     int i;
     putchar('\n');
-    for (i = 0; i < depth; ++i) fputs("  ", stdout);
+    for (i = 0; i < depth && i < 32; ++i) fputs("  ", stdout);
 }
 
 static void text(const char* value)

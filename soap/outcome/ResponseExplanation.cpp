@@ -8,6 +8,7 @@
 #include "soap/rules/EnvelopeVocabulary.h"
 #include "soap/xerces/QVXmlErrorReporter.h"
 #include "soap/xerces/Utf8Text.h"
+#include "soap/xerces/XmlParserSettings.h"
 
 #include <xercesc/dom/DOMException.hpp>
 #include <xercesc/framework/XMLAttr.hpp>
@@ -118,6 +119,8 @@ struct Outline {
 class OutlineReader : public DomShapedEvents {
 public:
     const Outline& outline() const { return mOutline; }
+    // The elements open where the scan ended.
+    size_t openElements() const { return mDepth; }
 
     // Character data of every kind, CDATA sections included, makes a faultstring's text.
     void docCharacters(const XMLCh* const chars, const XMLSize_t length, const bool cdataSection) override
@@ -411,6 +414,14 @@ bool explainScan(const char* text, const char* what, OutlineReader& reader, QVDe
     }
     if (stopped) {
         say(result, QVDecodeResult::NotRead, notSoap + *stopped);
+        return true;
+    }
+    // A text that ends with elements open is not well-formed; a scan that ends quietly with
+    // elements open stopped at the bound, which the element past it never passes.
+    if (reader.openElements() == kXmlMaxOpenElements) {
+        say(result, QVDecodeResult::NotRead,
+            "the " + std::string(what) + " has more than " + std::to_string(kXmlMaxOpenElements)
+                + " elements open at once, the most that the library reads");
         return true;
     }
     return false;

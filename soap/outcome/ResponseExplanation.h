@@ -9,7 +9,8 @@
 // characters from the text are shown escaped.
 
 // A SOAP response: empty, or not well-formed XML (the parser's reason and position), or
-// XML that is not read; a SOAP fault (under any prefix, in any body element; its fields);
+// XML that is not read (also more elements open at once than the library reads, the 4,096
+// of XmlParserSettings.h); a SOAP fault (under any prefix, in any body element; its fields);
 // no soapenv:Body (naming the body element it has instead, such as SOAP-ENV:Body); no
 // response element; no carrying element, or one without text (saying when the value was
 // sent by reference, through an href attribute, which is not followed); with compressed, a

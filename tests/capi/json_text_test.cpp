@@ -1,14 +1,21 @@
 // The JSON writer's texts against nlohmann::json's escaping with U+FFFD replacement, which
-// the writer took over: every kind of escape and every shape of bad UTF-8, and random bytes.
+// the writer took over: every kind of escape and every shape of bad UTF-8, and random bytes;
+// and the text in pieces, as a sink takes it.
 #include <vavezova/QVObjectJson.h>
 
+#include <vavezova/QVSerDesSoapData.h>
+
+#include <qkhost/QKObject.h>
 #include <qkhost/QKString.h>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <cstdint>
+#include <memory>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -61,6 +68,43 @@ TEST(JsonTextTest, RandomBytesAsTheJsonLibraryWritesThem)
         const QKString string(text.c_str());
         ASSERT_EQ(QVObjectJson::write(&string), expectedString(text)) << testing::PrintToString(text);
     }
+}
+
+// The pieces handed to a sink make the whole text, each of about 64 KB; a sink that
+// refuses a piece is not called again.
+TEST(JsonTextTest, PiecesMakeTheWholeText)
+{
+    std::string payload = "<list>";
+    for (int i = 0; i < 20000; ++i) payload += "<string>item</string>";
+    payload += "</list>";
+    QVSerDesSoapData decoder;
+    const std::unique_ptr<QKObject> tree(decoder.deserializeData(payload.c_str(), false));
+    ASSERT_NE(tree, nullptr);
+
+    struct Pieces {
+        std::vector<std::string> taken;
+        size_t refuseFrom;  // the first piece refused
+    };
+    const QVObjectJson::Sink sink = [](void* context, std::string_view piece) {
+        Pieces& pieces = *static_cast<Pieces*>(context);
+        pieces.taken.emplace_back(piece);
+        return pieces.taken.size() < pieces.refuseFrom;
+    };
+    const std::string whole = QVObjectJson::write(tree.get());
+
+    Pieces all{{}, SIZE_MAX};
+    EXPECT_TRUE(QVObjectJson::write(tree.get(), sink, &all));
+    std::string joined;
+    for (const std::string& piece : all.taken) {
+        EXPECT_LE(piece.size(), 65536u + 64u);
+        joined += piece;
+    }
+    EXPECT_EQ(joined, whole);
+    EXPECT_GT(all.taken.size(), 3u);
+
+    Pieces refused{{}, 2};
+    EXPECT_FALSE(QVObjectJson::write(tree.get(), sink, &refused));
+    EXPECT_EQ(refused.taken.size(), 2u);
 }
 
 }  // namespace

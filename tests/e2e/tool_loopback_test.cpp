@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -74,15 +76,23 @@ TEST(ToolNothingReceivedTest, SaysWhatTheConnectionDid)
     }
 }
 
+// The time-out is read in decimal, whatever zeros lead it: 010 once waited 8 ms (octal)
+// and 09 was refused.
 TEST(ToolTimeoutTest, SaysItGaveUpAndInterrupted)
 {
     LoopbackHttpServer silent([](const test_support::RecordedRequest&) { return Reply::silent(); });
-    const CommandResult result =
-        runCommand(kTool, {"call", silent.url("/soap"), "--timeout-ms", "300", kResponse});
-    EXPECT_EQ(result.exitStatus, 1);
-    EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.err, "vavezova: no response from " + silent.url("/soap")
-                              + ": gave up after 300 ms; the transfer was interrupted\n");
+    const struct {
+        const char* value;
+        const char* milliseconds;
+    } cases[] = {{"300", "300"}, {"010", "10"}, {"09", "9"}, {"0000000000000000000300", "300"}};
+    for (const auto& c : cases) {
+        const CommandResult result =
+            runCommand(kTool, {"call", silent.url("/soap"), "--timeout-ms", c.value, kResponse});
+        EXPECT_EQ(result.exitStatus, 1) << c.value;
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(result.err, "vavezova: no response from " + silent.url("/soap") + ": gave up after "
+                                  + c.milliseconds + " ms; the transfer was interrupted\n");
+    }
 }
 
 // A response whose XML declaration names a version that the library does not read once
@@ -100,11 +110,31 @@ TEST(ToolCallTest, ExplainsAnUnsupportedXmlVersion)
     }
 }
 
+// call has no --payload: a bare payload as the response gets no hint to use it.
+TEST(ToolCallTest, BarePayloadResponseGetsNoPayloadHint)
+{
+    LoopbackHttpServer echo;
+    const CommandResult result =
+        runCommand(kTool, {"call", echo.url("/soap"), kExamples + "/payloads/price-table.xml"});
+    EXPECT_EQ(result.exitStatus, 1) << result.err;
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "vavezova: not a SOAP response: no soapenv:Body element\n");
+}
+
 // Output that cannot be written (a full disk) is reported in one line with status 2, for
 // every command; the same commands succeed when the output has room.
 TEST(ToolOutputTest, FailedWriteIsReported)
 {
     LoopbackHttpServer echo;  // answers each request with its own body: here a SOAP response
+    // A tree whose JSON (some 3 MB) meets the full disk while it is being written.
+    const std::string folder = makeTemporaryFolder("vavezova-output-");
+    const std::string large = folder + "/large.xml";
+    {
+        std::ofstream out(large, std::ios::binary);
+        out << "<list>";
+        for (int i = 0; i < 50000; ++i) out << "<string>x</string>";
+        out << "</list>";
+    }
     const std::vector<std::vector<std::string>> commands = {
         {"--help"},
         {"--version"},
@@ -115,6 +145,7 @@ TEST(ToolOutputTest, FailedWriteIsReported)
         {"post", echo.url("/soap"), kResponse},
         {"call", echo.url("/soap"), kResponse},
         {"call", "--json", echo.url("/soap"), kResponse},
+        {"decode", "--json", "--payload", large},
     };
     for (const std::vector<std::string>& command : commands) {
         std::vector<std::string> toFull = {"-c", "exec \"$0\" \"$@\" >/dev/full", kTool};
@@ -127,6 +158,7 @@ TEST(ToolOutputTest, FailedWriteIsReported)
         EXPECT_EQ(room.exitStatus, 0) << command[0] << room.err;
         EXPECT_NE(room.out, "") << command[0];
     }
+    std::filesystem::remove_all(folder);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@ namespace {
 
 const std::string kTool = VAVEZOVA_TOOL;
 const std::string kExamples = VAVEZOVA_EXAMPLES_DIR;
+const std::string kJsonFixtures = VAVEZOVA_JSON_FIXTURES;
 
 const char* const kCatalogTree = "map 4\n"
                                  "  \"ZRM_QV_LibName\" = string \"sales_model_2024\"\n"
@@ -110,12 +111,34 @@ const ToolCase kOfflineCases[] = {
      "",
      "vavezova: the compressed payload is not a readable ZIP archive (result code 6); it decodes without "
      "--compressed\n"},
+    // A bare payload read as a response, and a response read as a payload, say so too.
     {"decode_not_soap",
      {"decode", "EXAMPLES/payloads/price-table.xml"},
      nullptr,
      1,
      "",
-     "vavezova: not a SOAP response: no soapenv:Body element\n"},
+     "vavezova: not a SOAP response: no soapenv:Body element; it decodes with --payload\n"},
+    {"decode_response_as_payload",
+     {"decode", "--payload", "EXAMPLES/responses/library-catalog.xml"},
+     nullptr,
+     1,
+     "",
+     "vavezova: no object could be decoded from the payload; it decodes without --payload\n"},
+    {"decode_response_as_compressed_payload",
+     {"decode", "--payload", "--compressed", "EXAMPLES/responses/library-catalog.xml"},
+     nullptr,
+     1,
+     "",
+     "vavezova: the compressed payload is not a readable ZIP archive (result code 6); it decodes without "
+     "--payload and --compressed\n"},
+    {"decode_compressed_response_as_payload",
+     {"decode", "--payload", "EXAMPLES/responses/price-table.compressed.xml"},
+     nullptr,
+     1,
+     "",
+     "vavezova: no object could be decoded from the payload; it decodes without --payload and with "
+     "--compressed\n"},
+
     {"decode_missing_file", {"decode", "EXAMPLES/no-such-file.xml"}, nullptr, 2, "", nullptr},
     {"decode_folder", {"decode", "EXAMPLES/payloads"}, nullptr, 2, "", nullptr},
     {"decode_folder_on_standard_input",
@@ -126,6 +149,26 @@ const ToolCase kOfflineCases[] = {
      "vavezova: cannot read standard input: Is a directory\n"},
     {"decode_empty_input", {"decode"}, nullptr, 1, "", "vavezova: the response is empty\n"},
     {"no_command", {}, nullptr, 2, "", "vavezova: A subcommand is required (see vavezova --help)\n"},
+    // A word in place of the command is named.
+    {"unknown_command",
+     {"bogus"},
+     nullptr,
+     2,
+     "",
+     "vavezova: unknown command 'bogus': the commands are decode, post and call (see vavezova --help)\n"},
+    {"unknown_command_with_file",
+     {"decod", "EXAMPLES/responses/library-catalog.xml"},
+     nullptr,
+     2,
+     "",
+     "vavezova: unknown command 'decod': the commands are decode, post and call (see vavezova --help)\n"},
+    {"unknown_option_without_command",
+     {"--bogus"},
+     nullptr,
+     2,
+     "",
+     "vavezova: unknown option '--bogus' and no command: the commands are decode, post and call (see "
+     "vavezova --help)\n"},
     {"unknown_option", {"decode", "--zip"}, nullptr, 2, "", nullptr},
     {"post_without_url", {"post"}, nullptr, 2, "", nullptr},
     {"bad_timeout", {"call", "http://127.0.0.1:1/", "--timeout-ms", "soon"}, nullptr, 2, "", nullptr},
@@ -226,7 +269,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, ToolOfflineTest, ::testing::ValuesIn(kOfflineCas
 // of 10^13 ms once overflowed and ended the wait at once).
 TEST(ToolTimeoutOptionTest, RefusesWhatIsNotOneToTheLargest)
 {
-    for (const char* value : {"0", "-5", "abc", "soon", "1.5", "+300", "86400001", "10000000000000"}) {
+    for (const char* value : {"0", "-5", "-1", "abc", "soon", "1.5", "+300", "86400001", "10000000000000",
+                              "99999999999999999999999", "", "0x10", "0X1f", "0b1", "0o7", "1e3", " 10"}) {
         for (const char* command : {"post", "call"}) {
             const CommandResult result =
                 runCommand(kTool, {command, "http://127.0.0.1:1/", "--timeout-ms", value});
@@ -275,10 +319,33 @@ TEST(ToolJsonTest, EveryKindInOrder)
     EXPECT_EQ(result.out.substr(0, start.size()), start);
 }
 
+// The JSON of the examples, and of a payload nested 14 lists deep, is the text that the
+// writer has always given (the files hold its output from before indentation stopped
+// growing past a fixed depth).
+TEST(ToolJsonTest, OrdinaryTreesAsTheyWere)
+{
+    const struct {
+        std::vector<std::string> arguments;
+        const char* json;
+    } cases[] = {
+        {{"EXAMPLES/responses/init-session.xml"}, "init-session.json"},
+        {{"EXAMPLES/responses/library-catalog.xml"}, "library-catalog.json"},
+        {{"--compressed", "EXAMPLES/responses/price-table.compressed.xml"}, "price-table.json"},
+        {{"--payload", kJsonFixtures + "/nested-payload.xml"}, "nested-payload.json"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> arguments = {"decode", "--json"};
+        for (const std::string& argument : c.arguments) arguments.push_back(expanded(argument));
+        const CommandResult result = runCommand(kTool, arguments);
+        EXPECT_EQ(result.exitStatus, 0) << result.err;
+        EXPECT_EQ(result.out, fileText(kJsonFixtures + "/" + c.json)) << c.json;
+    }
+}
+
 // A response the library decodes to null, and the one line that says why.
 struct UndecodedCase {
     const char* name;
-    const char* response;
+    std::string response;
     const char* err;             // the tool's line, the last of standard error
     const char* flag = nullptr;  // a flag to decode with
 };
@@ -292,7 +359,27 @@ void PrintTo(const UndecodedCase& c, std::ostream* out) { *out << c.name; }
   ENVELOPE("<soapenv:Body><ns1:getPlainResponse xmlns:ns1=\"urn:PayloadService\">" carrier                   \
            "</ns1:getPlainResponse></soapenv:Body>")
 
+// text with NESTED replaced by count elements, each inside the one before.
+std::string withNested(std::string text, size_t count)
+{
+    std::string nested;
+    for (size_t i = 0; i < count; ++i) nested += "<a>";
+    for (size_t i = 0; i < count; ++i) nested += "</a>";
+    return text.replace(text.find("NESTED"), 6, nested);
+}
+
+const char* const kPastTheBound =
+    "vavezova: the response has more than 4096 elements open at once, the most that the library reads";
+
 const UndecodedCase kUndecodedCases[] = {
+    // Past the bound of 4,096 open elements the library reads no further, and the line says
+    // so rather than what the reading found missing; at the bound the reading goes on.
+    {"body_past_the_bound", withNested(ENVELOPE("<soapenv:Body>NESTED</soapenv:Body>"), 4095), kPastTheBound},
+    {"carrier_past_the_bound", withNested(RESPONSE("<getPlainReturn>NESTED</getPlainReturn>"), 4093),
+     kPastTheBound},
+    {"body_at_the_bound", withNested(ENVELOPE("<soapenv:Body>NESTED</soapenv:Body>"), 4094),
+     "vavezova: no response element in soapenv:Body (an element whose name contains ns1:get or "
+     "ns1:initAPIResponse); its first element is a"},
     // Faults, under the prefixes SOAP stacks write, with their faultstring on one line.
     {"axis_fault",
      ENVELOPE("<soapenv:Body><soapenv:Fault><faultcode>soapenv:Server.userException</faultcode>"
@@ -436,6 +523,33 @@ TEST(ToolOutOfMemoryTest, EndsWithOneLineAndStatus1)
     EXPECT_EQ(tooLarge.err.substr(tooLarge.err.rfind('\n', tooLarge.err.size() - 2) + 1),
               "vavezova: out of memory\n")
         << tooLarge.err;
+}
+
+// The JSON of a deep tree stays within a small multiple of its payload, and is written as
+// it goes: 20,000 strings inside 253 nested lists, a payload of 0.4 MB, once gave 80 MB of
+// JSON, indented ever deeper and held whole, which ran out of the capped address space.
+TEST(ToolJsonTest, DeepTreeWithinASmallMultipleOfItsPayload)
+{
+#ifdef VAVEZOVA_SANITIZED
+    GTEST_SKIP() << "sanitizers reserve more address space than the cap allows";
+#endif
+    const std::string folder = makeTemporaryFolder("vavezova-deep-");
+    const std::string file = folder + "/deep.xml";
+    std::string payload;
+    for (int i = 0; i < 253; ++i) payload += "<list>";
+    for (int i = 0; i < 20000; ++i) payload += "<string>x</string>";
+    for (int i = 0; i < 253; ++i) payload += "</list>";
+    std::ofstream(file, std::ios::binary) << payload;
+    const CommandResult result = runCommand("/bin/sh", {"-c", "ulimit -v 200000 && exec \"$0\" \"$@\"", kTool,
+                                                        "decode", "--payload", "--json", file});
+    std::filesystem::remove_all(folder);
+
+    ASSERT_EQ(result.exitStatus, 0) << result.err;
+    EXPECT_LE(result.out.size(), 20 * payload.size());
+    nlohmann::json tree = nlohmann::json::parse(result.out);
+    for (int i = 1; i < 253; ++i) tree = nlohmann::json(tree["items"][0]);
+    EXPECT_EQ(tree["items"].size(), 20000u);
+    EXPECT_EQ(tree["items"][19999], nlohmann::json::parse(R"({"kind": "string", "text": "x"})"));
 }
 
 class ToolAxisTest : public ::testing::Test {

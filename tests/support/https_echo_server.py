@@ -11,24 +11,41 @@ serves HTTPS on an ephemeral port of 127.0.0.1 with it, and runs COMMAND with
     VAVEZOVA_TEST_HTTPS_OTHER_CA_FILE  a certificate that did not sign the server's (PEM)
     VAVEZOVA_TEST_HTTPS_NO_TLS_URL     https://127.0.0.1:<port> of the same echo in plain HTTP,
                                        where every TLS handshake fails
+    VAVEZOVA_TEST_HTTP_URL             http://127.0.0.1:<port> of that plain echo
 
 then stops the server and exits with COMMAND's status. Every request is answered 200 with
 its own body (Content-Type text/xml), over HTTP/1.0, and then the connection is closed
-without a TLS close_notify; the path chooses the Content-Length:
-    /close  none: the body ends with the connection
-    /cut    twice the body's length: the connection closes half-way through
-    other   the body's length The certificate names 127.0.0.1 as an
-IP address and as a DNS name: libcurl's Schannel back end matches DNS names only.
+without a TLS close_notify; the path chooses the Content-Length and how the reply ends:
+    /close          none: the body ends with the connection
+    /cut            twice the body's length: the connection closes half-way through
+    /notify         none, and the TLS close_notify before the connection closes
+    /half-close     none, half of the body, then the connection closes
+    /half-reset     none, half of the body, then a TCP reset
+    /half-noise     none, half of the body, then 37 bytes on the TCP connection that are no
+                    TLS record (in plain HTTP: more body), then the connection closes
+    /chunked        HTTP/1.1, the body as one chunk and the last chunk, then the connection closes
+    /chunked-reset  HTTP/1.1, half of the body as one chunk, then a TCP reset
+    other           the body's length
+The certificate names 127.0.0.1 as an IP address and as a DNS name: libcurl's Schannel
+back end matches DNS names only.
 --windows-paths gives the files as wine sees them (the Z: drive that every prefix maps to /),
 for a COMMAND that runs under wine. Nothing is added to any trust store.
 """
 import http.server
 import os
+import socket
 import ssl
+import struct
 import subprocess
 import sys
 import tempfile
 import threading
+import time
+
+NOISE = b"37 bytes that are not any TLS record."
+# How long a reply that ends in a reset waits first, so that the client has read what came
+# before it: a reset throws away what the sender has not sent yet.
+RESET_PAUSE_S = 0.05
 
 
 def make_certificate(folder, name):
@@ -48,12 +65,39 @@ class EchoHandler(http.server.BaseHTTPRequestHandler):
     def echo(self):
         length = int(self.headers.get("Content-Length") or 0)
         body = self.rfile.read(length) if length > 0 else b""
+        half = body[:len(body) // 2]
+        if self.path.startswith("/chunked"):
+            sent = body if self.path == "/chunked" else half
+            self.wfile.write(b"HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\nTransfer-Encoding: chunked\r\n\r\n"
+                             + b"%x\r\n%s\r\n" % (len(sent), sent))
+            if self.path == "/chunked":
+                self.wfile.write(b"0\r\n\r\n")
+            else:
+                self.reset()
+            return
         self.send_response(200)
         self.send_header("Content-Type", "text/xml")
-        if self.path != "/close":
+        if self.path not in ("/close", "/notify") and not self.path.startswith("/half"):
             self.send_header("Content-Length", str(len(body) * (2 if self.path == "/cut" else 1)))
         self.end_headers()
-        self.wfile.write(body)
+        self.wfile.write(half if self.path.startswith("/half") else body)
+        if self.path == "/half-reset":
+            self.reset()
+        elif self.path == "/half-noise":
+            os.write(self.connection.fileno(), NOISE)
+        elif self.path == "/notify" and isinstance(self.connection, ssl.SSLSocket):
+            # Sends the alert without waiting for the client's own.
+            self.connection.setblocking(False)
+            try:
+                self.connection.unwrap()
+            except (ssl.SSLWantReadError, OSError):
+                pass
+
+    # Ends the connection with a TCP reset (RST) instead of a close.
+    def reset(self):
+        time.sleep(RESET_PAUSE_S)
+        self.connection.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+        self.connection.close()
 
     do_POST = echo
     do_GET = echo
@@ -121,7 +165,8 @@ def main(argv):
                        VAVEZOVA_TEST_HTTPS_URL=https.url(),
                        VAVEZOVA_TEST_HTTPS_CA_FILE=as_seen(cert),
                        VAVEZOVA_TEST_HTTPS_OTHER_CA_FILE=as_seen(other),
-                       VAVEZOVA_TEST_HTTPS_NO_TLS_URL=plain.url())
+                       VAVEZOVA_TEST_HTTPS_NO_TLS_URL=plain.url(),
+                       VAVEZOVA_TEST_HTTP_URL=plain.url().replace("https:", "http:", 1))
             return subprocess.run(command, env=env).returncode
 
 

@@ -17,6 +17,8 @@
 
 #include <cstdlib>
 #include <functional>
+#include <thread>
+#include <vector>
 
 using test_support::RecordingListener;
 
@@ -198,4 +200,35 @@ TEST_F(MissingCurlTest, HeaderListsAreFreedAlsoWhenNoHandleTookThem)
         EXPECT_EQ(liveLists(), 1);
     }
     EXPECT_EQ(liveLists(), 0);
+}
+
+// Transports made on several threads at once load libcurl once and make its global
+// initialisation once, before the first easy handle; a libcurl without curl_global_init
+// is used as it is, its easy handles making that initialisation themselves.
+TEST_F(MissingCurlTest, TheGlobalInitialisationComesOnceBeforeTheFirstHandle)
+{
+    struct Case {
+        const char* name;
+        const char* fileName;
+        int globalInits;
+        bool handlesFirst;  // easy handles made while no global initialisation was
+    } cases[] = {
+        {"with curl_global_init", STUB_CURL_NO_SLIST, 1, false},
+        {"without", STUB_CURL_NO_GLOBAL_INIT, 0, true},
+    };
+    const int kThreads = 8;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        curl_library::useFileNameForTesting(c.fileName);
+        std::vector<std::thread> threads;
+        for (int i = 0; i < kThreads; ++i)
+            threads.emplace_back([] { QVCurlTransport transport("http://127.0.0.1:1/"); });
+        for (std::thread& thread : threads) thread.join();
+        EXPECT_EQ(stub<int (*)()>(c.fileName, "stub_easy_inits_before_global_init")() > 0, c.handlesFirst);
+        EXPECT_EQ(stub<int (*)()>(c.fileName, "stub_global_init_calls")(), c.globalInits);
+        if (c.globalInits) {
+            EXPECT_EQ(stub<long (*)()>(c.fileName, "stub_global_init_flags")(), CURL_GLOBAL_DEFAULT);
+        }
+        EXPECT_EQ(deliverOne(c.fileName).text, "<stub>answer</stub>");
+    }
 }

@@ -4,7 +4,7 @@
  * STUB_WITHOUT: 1 curl_easy_setopt, 2 curl_slist_append, 3 the scheme limit as text
  * (CURLOPT_PROTOCOLS_STR and CURLOPT_REDIR_PROTOCOLS_STR, as before libcurl 7.85), 4 any
  * scheme limit (those and the bitmask CURLOPT_PROTOCOLS and CURLOPT_REDIR_PROTOCOLS):
- * setopt then answers CURLE_UNKNOWN_OPTION. */
+ * setopt then answers CURLE_UNKNOWN_OPTION; 5 curl_global_init. */
 #include <stdarg.h>
 #include <stdlib.h>
 #include <string.h>
@@ -25,7 +25,26 @@ static int gPerformCalls;
 static int gCleanupCalls;
 static int gLiveLists;
 
-EXPORT void* curl_easy_init(void) { return &gHandle; }
+static int gGlobalInitCalls;
+static long gGlobalInitFlags;
+static int gEasyInitsBeforeGlobalInit;
+
+/* Called from several threads at once by the tests of the global initialisation. */
+EXPORT void* curl_easy_init(void)
+{
+    if (__atomic_load_n(&gGlobalInitCalls, __ATOMIC_SEQ_CST) == 0)
+        __atomic_fetch_add(&gEasyInitsBeforeGlobalInit, 1, __ATOMIC_SEQ_CST);
+    return &gHandle;
+}
+
+#if STUB_WITHOUT != 5
+EXPORT int curl_global_init(long flags)
+{
+    __atomic_store_n(&gGlobalInitFlags, flags, __ATOMIC_SEQ_CST);
+    __atomic_fetch_add(&gGlobalInitCalls, 1, __ATOMIC_SEQ_CST);
+    return 0;
+}
+#endif
 
 #if STUB_WITHOUT != 1
 EXPORT int curl_easy_setopt(void* handle, int option, ...)
@@ -100,3 +119,6 @@ EXPORT void* stub_option_value(int option) { return gOptionValues[option]; }
 EXPORT int stub_perform_calls(void) { return gPerformCalls; }
 EXPORT int stub_cleanup_calls(void) { return gCleanupCalls; }
 EXPORT int stub_live_lists(void) { return gLiveLists; }
+EXPORT int stub_global_init_calls(void) { return gGlobalInitCalls; }
+EXPORT long stub_global_init_flags(void) { return gGlobalInitFlags; }
+EXPORT int stub_easy_inits_before_global_init(void) { return gEasyInitsBeforeGlobalInit; }
