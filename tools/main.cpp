@@ -1,11 +1,11 @@
 // vavezova: decodes SOAP responses into object trees and calls SOAP services, through the
 // library's public API; the library's first host.
 
-#include "ConnectionProbe.h"
 #include "Exchange.h"
 #include "Input.h"
 #include "Output.h"
 
+#include <vavezova/QVConnectionProbe.h>
 #include <vavezova/QVObjectJson.h>
 #include <vavezova/QVSerDesSoapData.h>
 
@@ -163,8 +163,8 @@ int postInput(const Options& options, std::string& body)
     switch (result.outcome) {
     case ExchangeResult::Received: body = std::move(result.body); return Success;
     case ExchangeResult::NothingReceived:
-        return fail(NothingDecoded,
-                    "nothing received from " + options.url + ": " + whyNothingReceived(options.url));
+        return fail(NothingDecoded, "nothing received from " + options.url + ": "
+                                        + QVConnectionProbe::whyNothingReceived(options.url.c_str()));
     case ExchangeResult::TimedOut: break;
     }
     return fail(NothingDecoded, "no response from " + options.url + ": gave up after "

@@ -1,13 +1,17 @@
-#include "ConnectionProbe.h"
-
-#include "transport/CurlLibrary.h"
-
-#include <curl/curl.h>
-
+// The standard headers come first: mingw-w64's GCC exports from the DLL the type
+// information of each class that a file defines after an exported class and then uses.
 #include <cerrno>
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <string>
+
+#include <vavezova/QVConnectionProbe.h>
+
+#include "platform/platform.h"
+#include "transport/CurlLibrary.h"
+
+#include <curl/curl.h>
 
 namespace {
 
@@ -94,7 +98,7 @@ std::string connectTo(const Curl& curl, const std::string& url, const std::strin
     curl.transfer.easySetopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
     curl.transfer.easySetopt(easy, CURLOPT_CONNECT_ONLY, 1L);
     curl.transfer.easySetopt(easy, CURLOPT_NOSIGNAL, 1L);
-    curl.transfer.easySetopt(easy, CURLOPT_CONNECTTIMEOUT_MS, kProbeConnectMs);
+    curl.transfer.easySetopt(easy, CURLOPT_CONNECTTIMEOUT_MS, QVConnectionProbe::kConnectMs);
     const CURLcode result = curl.transfer.easyPerform(easy);
     if (result == CURLE_OK) {
         return "the server at " + server
@@ -109,7 +113,8 @@ std::string connectTo(const Curl& curl, const std::string& url, const std::strin
         return "no connection could be made to " + server + detail(error);
     }
     if (result == CURLE_OPERATION_TIMEDOUT) {
-        return "no connection to " + server + " within " + std::to_string(kProbeConnectMs / 1000) + " s";
+        return "no connection to " + server + " within "
+               + std::to_string(QVConnectionProbe::kConnectMs / 1000) + " s";
     }
     if (isTlsFailure(result)) return "the TLS handshake with " + server + " failed" + detail(error);
     return "connecting to " + server + " failed" + detail(error);
@@ -117,8 +122,9 @@ std::string connectTo(const Curl& curl, const std::string& url, const std::strin
 
 }  // namespace
 
-std::string whyNothingReceived(const std::string& url)
+std::string QVConnectionProbe::whyNothingReceived(const char* address)
 {
+    const std::string url = address ? address : "";
     if (!curl_library::load()) {
         return std::string("libcurl (") + platform::curlLibraryFileName()
                + ") cannot be loaded, and every request needs it";
