@@ -14,17 +14,30 @@ const CURLoption kProtocolBits = static_cast<CURLoption>(CURLOPTTYPE_LONG + 181)
 const CURLoption kRedirectProtocolBits = static_cast<CURLoption>(CURLOPTTYPE_LONG + 182);
 const long kSchemeBits = CURLPROTO_HTTP | CURLPROTO_HTTPS;
 
+// The largest time-out that libcurl takes on every system (a 32-bit long of milliseconds).
+const long kLongestTimeoutMs = 0x7fffffffL;
+
 // Appends one piece of the body to the caller's malloc text. Returning less than the piece
 // (0 here) makes libcurl end the transfer with a write error, which is what an allocation
-// that fails or a length that would overflow gets.
+// that fails, a length that would overflow or a body past the size limit gets.
 std::size_t onWrite(char* piece, std::size_t size, std::size_t count, void* userData)
 {
     QVCurlTransport::ResponseSink& sink = *static_cast<QVCurlTransport::ResponseSink*>(userData);
-    if (count != 0 && size > SIZE_MAX / count) return 0;
-    const std::size_t bytes = size * count;
-    if (bytes > SIZE_MAX - 1 - sink.length) return 0;
+    const bool overflows = count != 0 && size > SIZE_MAX / count;
+    const std::size_t bytes = overflows ? SIZE_MAX : size * count;
+    if (sink.maxBytes && (overflows || bytes > sink.maxBytes - sink.length)) {
+        sink.tooLarge = true;
+        return 0;
+    }
+    if (overflows || bytes > SIZE_MAX - 1 - sink.length) {
+        sink.outOfMemory = true;
+        return 0;
+    }
     char* grown = static_cast<char*>(std::realloc(*sink.text, sink.length + bytes + 1));
-    if (!grown) return 0;
+    if (!grown) {
+        sink.outOfMemory = true;
+        return 0;
+    }
     std::memcpy(grown + sink.length, piece, bytes);
     sink.length += bytes;
     grown[sink.length] = '\0';
@@ -130,10 +143,13 @@ int QVCurlTransport::perform(const char* postText, char** response)
     if (!mSchemesLimited) return CURLE_UNSUPPORTED_PROTOCOL;
     mSink.text = response;
     mSink.length = *response ? std::strlen(*response) : 0;
+    mSink.tooLarge = mSink.outOfMemory = false;
+    mError[0] = '\0';
     CURL* handle = static_cast<CURL*>(mHandle);
     if (mCurl.easySetopt) {
         mCurl.easySetopt(handle, CURLOPT_POSTFIELDS, postText);
         mCurl.easySetopt(handle, CURLOPT_WRITEDATA, static_cast<void*>(&mSink));
+        mCurl.easySetopt(handle, CURLOPT_ERRORBUFFER, mError);
     }
     if (!mCurl.easyPerform) return 0;
     const CURLcode code = mCurl.easyPerform(handle);
@@ -151,6 +167,31 @@ bool QVCurlTransport::endedWithTheConnection(CURLcode code) const
            && mCurl.easyGetinfo(handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced) == CURLE_OK
            && announced < 0 && mCurl.easyGetinfo(handle, CURLINFO_SCHEME, &scheme) == CURLE_OK && scheme
            && isHttps(scheme);
+}
+
+void QVCurlTransport::setLimits(const QVRequestLimits& limits)
+{
+    mLimits = limits;
+    mSink.maxBytes = limits.maxBytes;
+    const auto setopt = mCurl.easySetopt;
+    if (!setopt) return;
+    CURL* handle = static_cast<CURL*>(mHandle);
+    const auto bounded = [](long ms) { return ms < kLongestTimeoutMs ? ms : kLongestTimeoutMs; };
+    if (limits.connectTimeoutMs == QVRequestLimits::kNoConnectLimit) {
+        setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, kLongestTimeoutMs);
+    } else if (limits.connectTimeoutMs > 0) {
+        setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, bounded(limits.connectTimeoutMs));
+    }
+    if (limits.timeoutMs > 0) setopt(handle, CURLOPT_TIMEOUT_MS, bounded(limits.timeoutMs));
+    if (limits.stallMs > 0) {
+        setopt(handle, CURLOPT_LOW_SPEED_LIMIT,
+               limits.stallBytesPerSecond > 0 ? limits.stallBytesPerSecond : 1L);
+        setopt(handle, CURLOPT_LOW_SPEED_TIME,
+               bounded(limits.stallMs) / 1000 + (limits.stallMs % 1000 ? 1 : 0));
+    }
+    // An announced length past the limit fails before the body: libcurl checks it.
+    if (limits.maxBytes > 0 && limits.maxBytes < static_cast<std::size_t>(INT64_MAX))
+        setopt(handle, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits.maxBytes));
 }
 
 void QVCurlTransport::trustOnlyForTesting(const char* caFile)

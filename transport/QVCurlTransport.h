@@ -3,6 +3,8 @@
 #include "transport/CurlLibrary.h"
 #include "transport/QVHttpTransport.h"
 
+#include <vavezova/QVOutcomeListener.h>
+
 #include <atomic>
 #include <cstddef>
 #include <string>
@@ -36,6 +38,12 @@ public:
     int perform(const char* postText, char** response) override;
     void abort() override;
 
+    // The time-outs and size limit of the transfers from now on (see QVRequestLimits).
+    void setLimits(const QVRequestLimits& limits);
+    // How the last perform, which returned code, ended: everything but the body, which is
+    // the caller's; curlMessage points into the transport and lives as long as it.
+    QVRequestOutcome outcome(int code) const;
+
     // For the tests of TLS: trusts the certificates of caFile alone (CURLOPT_CAINFO).
     void trustOnlyForTesting(const char* caFile);
 
@@ -43,9 +51,14 @@ public:
     const std::string& url() const { return mUrl; }
 
     // Where the write callback appends: the caller's text and its length so far.
+    // The write callback stops the transfer, marking why, when the body would pass
+    // maxBytes (0: no limit) or memory runs out.
     struct ResponseSink {
         char** text = nullptr;
         std::size_t length = 0;
+        std::size_t maxBytes = 0;
+        bool tooLarge = false;
+        bool outOfMemory = false;
     };
 
 private:
@@ -53,6 +66,9 @@ private:
     void applyCommonOptions();
     void freeHeaders(curl_slist* list) const;
     bool endedWithTheConnection(CURLcode code) const;
+    QVRequestOutcome::Limit limitThatFired() const;
+    long curlInfo(CURLINFO info) const;
+    curl_off_t curlInfoOffset(CURLINFO info) const;
 
     const curl_library::Functions mCurl;
     std::string mUrl;
@@ -61,4 +77,6 @@ private:
     curl_slist* mHeaders = nullptr;  // the header list the handle holds
     bool mSchemesLimited = true;     // false: setopt did not take the scheme limit
     ResponseSink mSink;
+    QVRequestLimits mLimits;
+    char mError[CURL_ERROR_SIZE] = {};  // libcurl's text for the last perform's failure
 };
