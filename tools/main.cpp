@@ -1,7 +1,6 @@
 // vavezova: decodes SOAP responses into object trees and calls SOAP services, through the
 // library's public API; the library's first host.
 
-#include "ConnectionProbe.h"
 #include "Diagnosis.h"
 #include "Exchange.h"
 #include "Input.h"
@@ -33,7 +32,7 @@ namespace {
 // stands for an input that cannot be read and an output that cannot be written.
 enum ExitStatus { Success = 0, NothingDecoded = 1, UsageError = 2 };
 
-// The longest --timeout-ms, one day.
+// The longest --timeout-ms and --connect-timeout-ms, one day.
 constexpr long kMaxTimeoutMs = 86400000;
 
 struct Options {
@@ -43,7 +42,18 @@ struct Options {
     bool payload = false;
     bool json = false;
     std::optional<long> timeoutMs;
+    std::optional<long> connectTimeoutMs;
+    std::optional<std::size_t> maxBytes;
 };
+
+QVRequestLimits limitsOf(const Options& options)
+{
+    QVRequestLimits limits;
+    limits.connectTimeoutMs = options.connectTimeoutMs.value_or(0);
+    limits.timeoutMs = options.timeoutMs.value_or(0);
+    limits.maxBytes = options.maxBytes.value_or(0);
+    return limits;
+}
 
 int fail(ExitStatus status, const std::string& message)
 {
@@ -80,6 +90,13 @@ int decodeAndPrint(const std::string& text, const Options& options, std::string&
         return fail(NothingDecoded, why.line);
     }
     out = options.json ? QVObjectJson::write(object.get()) + '\n' : renderObjectText(object.get());
+    // The library builds what it could read of text that breaks off (a response cut short,
+    // a file truncated): the tree is shown, but it is not the whole.
+    if (!options.compressed || !options.payload) {
+        if (const std::optional<std::string> where = whereNotWellFormed(text))
+            return fail(NothingDecoded,
+                        "the tree above is incomplete: the text is not well-formed XML: " + *where);
+    }
     return Success;
 }
 
@@ -96,24 +113,23 @@ bool readRequestedInput(const Options& options, std::string& text)
     return true;
 }
 
-// Posts the input to options.url; on success leaves the response body in body.
-int postInput(const Options& options, std::string& body)
+// Posts the input to options.url; on an answer leaves its body in body and its HTTP
+// status in status.
+int postInput(const Options& options, std::string& body, long& status)
 {
     std::string request;
     if (!readRequestedInput(options, request)) {
         return UsageError;
     }
-    ExchangeResult result = exchange(options.url, request, options.timeoutMs);
-    switch (result.outcome) {
-    case ExchangeResult::Received: body = std::move(result.body); return Success;
-    case ExchangeResult::NothingReceived:
-        return fail(NothingDecoded,
-                    "nothing received from " + options.url + ": " + whyNothingReceived(options.url));
-    case ExchangeResult::TimedOut: break;
+    ExchangeResult result = exchange(options.url, request, limitsOf(options));
+    if (result.outcome.kind != QVRequestOutcome::Answered) {
+        const bool timedOut = result.outcome.reason == QVRequestOutcome::TimedOut;
+        return fail(NothingDecoded, (timedOut ? "no response from " : "nothing received from ") + options.url
+                                        + ": " + failureLine(result, options.url));
     }
-    return fail(NothingDecoded, "no response from " + options.url + ": gave up after "
-                                    + std::to_string(*options.timeoutMs)
-                                    + " ms; the transfer was interrupted");
+    status = result.outcome.httpStatus;
+    body = std::move(result.body);
+    return Success;
 }
 
 int runDecode(const Options& options, std::string& out)
@@ -125,11 +141,35 @@ int runDecode(const Options& options, std::string& out)
     return decodeAndPrint(text, options, out);
 }
 
+bool successful(long httpStatus) { return httpStatus >= 200 && httpStatus < 300; }
+
+std::string statusText(long httpStatus) { return "HTTP status " + std::to_string(httpStatus); }
+
+// The body is printed as it came; a status other than 2xx is said on standard error.
+int runPost(const Options& options, std::string& out)
+{
+    long httpStatus = 0;
+    const int status = postInput(options, out, httpStatus);
+    if (status == Success && !successful(httpStatus))
+        std::cerr << "vavezova: " << statusText(httpStatus) << '\n';
+    return status;
+}
+
 int runCall(const Options& options, std::string& out)
 {
     std::string body;
-    const int status = postInput(options, body);
-    return status == Success ? decodeAndPrint(body, options, out) : status;
+    long httpStatus = 0;
+    const int status = postInput(options, body, httpStatus);
+    if (status != Success) return status;
+    // Decoding reads the text up to its first NUL: a body holding one would pass for its
+    // first part.
+    const std::size_t nul = body.find('\0');
+    if (nul != std::string::npos) {
+        return fail(NothingDecoded, "the response holds a NUL byte, which no XML holds, at byte "
+                                        + std::to_string(nul) + " of " + std::to_string(body.size()) + " ("
+                                        + statusText(httpStatus) + ")");
+    }
+    return decodeAndPrint(body, options, out);
 }
 
 void addInput(CLI::App& command, Options& options, const char* what)
@@ -144,16 +184,33 @@ void addDecoding(CLI::App& command, Options& options)
     command.add_flag("--json", options.json, "print the tree as JSON instead of indented text");
 }
 
+// Whether text is a whole number from 1 to max, in decimal digits alone.
+bool wholeNumberUpTo(const std::string& text, long long max)
+{
+    const size_t significant = text.find_first_not_of('0');
+    return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos
+           && significant != std::string::npos && text.size() - significant <= 12
+           && std::stoll(text.substr(significant)) <= max;
+}
+
 // "" for a whole number of milliseconds from 1 to kMaxTimeoutMs, else what is wrong.
 std::string checkTimeout(const std::string& text)
 {
-    const size_t significant = text.find_first_not_of('0');
-    const bool inRange = !text.empty() && text.find_first_not_of("0123456789") == std::string::npos
-                         && significant != std::string::npos && text.size() - significant <= 8
-                         && std::stol(text.substr(significant)) <= kMaxTimeoutMs;
-    return inRange ? std::string()
-                   : "a time-out is a whole number of milliseconds from 1 to " + std::to_string(kMaxTimeoutMs)
-                         + " (24 hours), not '" + text + "'";
+    return wholeNumberUpTo(text, kMaxTimeoutMs)
+               ? std::string()
+               : "a time-out is a whole number of milliseconds from 1 to " + std::to_string(kMaxTimeoutMs)
+                     + " (24 hours), not '" + text + "'";
+}
+
+// The largest --max-bytes, 2 GiB.
+constexpr long kMaxBytes = 2147483647;
+
+// "" for a whole number of bytes from 1 to kMaxBytes, else what is wrong.
+std::string checkByteCount(const std::string& text)
+{
+    return wholeNumberUpTo(text, kMaxBytes) ? std::string()
+                                            : "a size is a whole number of bytes from 1 to "
+                                                  + std::to_string(kMaxBytes) + ", not '" + text + "'";
 }
 
 void addRequest(CLI::App& command, Options& options)
@@ -161,9 +218,21 @@ void addRequest(CLI::App& command, Options& options)
     command.add_option("URL", options.url, "the service address (http://host:port/path)")->required();
     command
         .add_option("--timeout-ms", options.timeoutMs,
-                    "interrupt the request when no response has come after this many ms (1 to "
-                        + std::to_string(kMaxTimeoutMs) + ")")
+                    "give up on the whole request after this many ms (1 to " + std::to_string(kMaxTimeoutMs)
+                        + ")")
         ->check(CLI::Validator(checkTimeout, "MS"));
+    command
+        .add_option(
+            "--connect-timeout-ms", options.connectTimeoutMs,
+            "give up when the connection (the TLS handshake included) does not stand after this many ms "
+            "(1 to "
+                + std::to_string(kMaxTimeoutMs) + "; by default libcurl's own 300 s)")
+        ->check(CLI::Validator(checkTimeout, "MS"));
+    command
+        .add_option("--max-bytes", options.maxBytes,
+                    "give up on a response whose body passes this many bytes (1 to "
+                        + std::to_string(kMaxBytes) + "; by default unlimited)")
+        ->check(CLI::Validator(checkByteCount, "BYTES"));
 }
 
 // Writes out to standard output and gives status; when the write fails (a full disk, say),
@@ -213,7 +282,7 @@ int run(int argc, char** argv, std::string& out)
         if (decode->parsed()) {
             return runDecode(options, out);
         }
-        return post->parsed() ? postInput(options, out) : runCall(options, out);
+        return post->parsed() ? runPost(options, out) : runCall(options, out);
     } catch (const std::bad_alloc&) {
         return failOutOfMemory();
     } catch (const xercesc::OutOfMemoryException&) {
