@@ -78,7 +78,7 @@ QVRequestLimits fromC(const vavezova_limits* limits)
         taken.connectTimeoutMs = limits->connect_timeout_ms;
         taken.timeoutMs = limits->timeout_ms;
         taken.stallMs = limits->stall_ms;
-        taken.stallBytesPerSecond = limits->stall_bytes_per_second;
+        taken.stallBytes = limits->stall_bytes;
         taken.maxBytes = limits->max_bytes;
     }
     return taken;

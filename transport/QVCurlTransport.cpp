@@ -114,9 +114,14 @@ void QVCurlTransport::applyCommonOptions()
     if (const auto setopt = mCurl.easySetopt) {
         CURL* handle = static_cast<CURL*>(mHandle);
         setopt(handle, CURLOPT_WRITEFUNCTION, &onWrite);
-        setopt(handle, CURLOPT_XFERINFOFUNCTION, &onProgress);
+        if (mStall.limitMs > 0) {
+            setopt(handle, CURLOPT_XFERINFOFUNCTION, &onProgressWatchingStall);
+            setopt(handle, CURLOPT_XFERINFODATA, static_cast<void*>(&mStall));
+        } else {
+            setopt(handle, CURLOPT_XFERINFOFUNCTION, &onProgress);
+            setopt(handle, CURLOPT_XFERINFODATA, static_cast<void*>(&mAbort));
+        }
         setopt(handle, CURLOPT_NOPROGRESS, 0L);
-        setopt(handle, CURLOPT_XFERINFODATA, static_cast<void*>(&mAbort));
         setopt(handle, CURLOPT_HTTPHEADER, headers);
         setopt(handle, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_0));
         // Otherwise libcurl sets and restores the process's SIGPIPE disposition around every
@@ -152,7 +157,8 @@ int QVCurlTransport::perform(const char* postText, char** response)
         mCurl.easySetopt(handle, CURLOPT_ERRORBUFFER, mError);
     }
     if (!mCurl.easyPerform) return 0;
-    const CURLcode code = mCurl.easyPerform(handle);
+    mStall.started = mStall.fired = false;
+    const CURLcode code = mStall.limitMs > 0 ? performWatchingStall(handle) : mCurl.easyPerform(handle);
     return endedWithTheConnection(code) ? CURLE_OK : code;
 }
 
@@ -183,15 +189,60 @@ void QVCurlTransport::setLimits(const QVRequestLimits& limits)
         setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, bounded(limits.connectTimeoutMs));
     }
     if (limits.timeoutMs > 0) setopt(handle, CURLOPT_TIMEOUT_MS, bounded(limits.timeoutMs));
-    if (limits.stallMs > 0) {
-        setopt(handle, CURLOPT_LOW_SPEED_LIMIT,
-               limits.stallBytesPerSecond > 0 ? limits.stallBytesPerSecond : 1L);
-        setopt(handle, CURLOPT_LOW_SPEED_TIME,
-               bounded(limits.stallMs) / 1000 + (limits.stallMs % 1000 ? 1 : 0));
-    }
+    if (limits.stallMs > 0)
+        watchStalls(bounded(limits.stallMs), limits.stallBytes > 0 ? limits.stallBytes : 1L);
     // An announced length past the limit fails before the body: libcurl checks it.
     if (limits.maxBytes > 0 && limits.maxBytes < static_cast<std::size_t>(INT64_MAX))
         setopt(handle, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits.maxBytes));
+}
+
+void QVCurlTransport::watchStalls(long limitMs, long bytes)
+{
+    mMulti.init = curl_library::find<decltype(mMulti.init)>("curl_multi_init");
+    mMulti.addHandle = curl_library::find<decltype(mMulti.addHandle)>("curl_multi_add_handle");
+    mMulti.perform = curl_library::find<decltype(mMulti.perform)>("curl_multi_perform");
+    mMulti.poll = curl_library::find<decltype(mMulti.poll)>("curl_multi_poll");
+    mMulti.infoRead = curl_library::find<decltype(mMulti.infoRead)>("curl_multi_info_read");
+    mMulti.removeHandle = curl_library::find<decltype(mMulti.removeHandle)>("curl_multi_remove_handle");
+    mMulti.cleanup = curl_library::find<decltype(mMulti.cleanup)>("curl_multi_cleanup");
+    CURL* handle = static_cast<CURL*>(mHandle);
+    if (mMulti.init && mMulti.addHandle && mMulti.perform && mMulti.poll && mMulti.infoRead
+        && mMulti.removeHandle && mMulti.cleanup) {
+        mStall.abort = &mAbort;
+        mStall.limitMs = limitMs;
+        mStall.bytes = bytes;
+        mCurl.easySetopt(handle, CURLOPT_XFERINFOFUNCTION, &onProgressWatchingStall);
+        mCurl.easySetopt(handle, CURLOPT_XFERINFODATA, static_cast<void*>(&mStall));
+        return;
+    }
+    // libcurl's own limit is a rate over whole seconds.
+    const long seconds = limitMs / 1000 + (limitMs % 1000 ? 1 : 0);
+    mCurl.easySetopt(handle, CURLOPT_LOW_SPEED_LIMIT, (bytes + seconds - 1) / seconds);
+    mCurl.easySetopt(handle, CURLOPT_LOW_SPEED_TIME, seconds);
+}
+
+// curl_easy_perform's loop, with wake-ups at least every stallPollMs, so that the progress
+// callback sees a stall in time. A multi handle that cannot be made or run fails the
+// transfer as libcurl's easy interface would.
+CURLcode QVCurlTransport::performWatchingStall(CURL* handle)
+{
+    CURLM* multi = mMulti.init();
+    if (!multi) return CURLE_OUT_OF_MEMORY;
+    CURLcode result = CURLE_OUT_OF_MEMORY;
+    if (mMulti.addHandle(multi, handle) == CURLM_OK) {
+        const int pollMs = static_cast<int>(stallPollMs(mStall.limitMs));
+        int running = 1;
+        while (running && mMulti.perform(multi, &running) == CURLM_OK
+               && (!running || mMulti.poll(multi, nullptr, 0, pollMs, nullptr) == CURLM_OK)) {
+        }
+        int left = 0;
+        while (CURLMsg* message = mMulti.infoRead(multi, &left)) {
+            if (message->msg == CURLMSG_DONE) result = message->data.result;
+        }
+        mMulti.removeHandle(multi, handle);
+    }
+    mMulti.cleanup(multi);
+    return result;
 }
 
 void QVCurlTransport::trustOnlyForTesting(const char* caFile)

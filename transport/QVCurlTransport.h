@@ -2,6 +2,7 @@
 
 #include "transport/CurlLibrary.h"
 #include "transport/QVHttpTransport.h"
+#include "transport/StallWatch.h"
 
 #include <vavezova/QVOutcomeListener.h>
 
@@ -38,7 +39,10 @@ public:
     int perform(const char* postText, char** response) override;
     void abort() override;
 
-    // The time-outs and size limit of the transfers from now on (see QVRequestLimits).
+    // The time-outs and size limit of the transfers from now on (see QVRequestLimits); call
+    // it after the last setUrl. A stall time-out runs the transfer on libcurl's multi
+    // interface, which wakes it often enough to keep the limit; a libcurl without that
+    // interface gets its own low-speed limit instead, in whole seconds.
     void setLimits(const QVRequestLimits& limits);
     // How the last perform, which returned code, ended: everything but the body, which is
     // the caller's; curlMessage points into the transport and lives as long as it.
@@ -68,6 +72,8 @@ private:
     bool endedWithTheConnection(CURLcode code) const;
     QVRequestOutcome::Limit limitThatFired() const;
     long curlInfo(CURLINFO info) const;
+    void watchStalls(long limitMs, long bytes);
+    CURLcode performWatchingStall(CURL* handle);
     curl_off_t curlInfoOffset(CURLINFO info) const;
 
     const curl_library::Functions mCurl;
@@ -78,5 +84,16 @@ private:
     bool mSchemesLimited = true;     // false: setopt did not take the scheme limit
     ResponseSink mSink;
     QVRequestLimits mLimits;
+    StallWatch mStall;
+    // The multi interface's functions, found when a stall time-out is set.
+    struct Multi {
+        CURLM* (*init)() = nullptr;
+        CURLMcode (*addHandle)(CURLM*, CURL*) = nullptr;
+        CURLMcode (*perform)(CURLM*, int*) = nullptr;
+        CURLMcode (*poll)(CURLM*, curl_waitfd*, unsigned int, int, int*) = nullptr;
+        CURLMsg* (*infoRead)(CURLM*, int*) = nullptr;
+        CURLMcode (*removeHandle)(CURLM*, CURL*) = nullptr;
+        CURLMcode (*cleanup)(CURLM*) = nullptr;
+    } mMulti;
     char mError[CURL_ERROR_SIZE] = {};  // libcurl's text for the last perform's failure
 };

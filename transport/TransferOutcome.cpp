@@ -39,12 +39,13 @@ curl_off_t QVCurlTransport::curlInfoOffset(CURLINFO info) const
     return value;
 }
 
-// libcurl gives one code for every time-out; which one fired follows from how far the
-// transfer got and how long it took. Before the connection (the TLS handshake included)
+// The stall watch says when it fired. libcurl gives one code for its time-outs; which one
+// fired follows from how far the transfer got and how long it took. Before the connection (the TLS handshake included)
 // stood, the shorter of the connect and whole limits applies, libcurl's own 300 s when
 // neither is set; after it, the whole limit when its time is up, otherwise the stall limit.
 QVRequestOutcome::Limit QVCurlTransport::limitThatFired() const
 {
+    if (mStall.fired) return QVRequestOutcome::StallLimit;
     const bool tls = curlInfoOffset(CURLINFO_APPCONNECT_TIME_T) != 0;
     const bool connected =
         curlInfoOffset(CURLINFO_CONNECT_TIME_T) != 0 && (tls || mUrl.compare(0, 8, "https://") != 0);
@@ -84,6 +85,7 @@ QVRequestOutcome QVCurlTransport::outcome(int code) const
     outcome.kind = QVRequestOutcome::Failed;
     outcome.reason = mSink.tooLarge      ? QVRequestOutcome::TooLarge
                      : mSink.outOfMemory ? QVRequestOutcome::OutOfMemory
+                     : mStall.fired      ? QVRequestOutcome::TimedOut
                                          : reasonFor(static_cast<CURLcode>(code));
     // A failure that libcurl names no better, after the response had begun, cut it short.
     if (outcome.reason == QVRequestOutcome::OtherFailure && outcome.httpStatus > 0)

@@ -27,7 +27,7 @@ class Outcome(ctypes.Structure):
 
 class Limits(ctypes.Structure):
     _fields_ = [("connect_timeout_ms", ctypes.c_long), ("timeout_ms", ctypes.c_long),
-                ("stall_ms", ctypes.c_long), ("stall_bytes_per_second", ctypes.c_long),
+                ("stall_ms", ctypes.c_long), ("stall_bytes", ctypes.c_long),
                 ("max_bytes", ctypes.c_size_t)]
 
 

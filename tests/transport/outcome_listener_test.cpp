@@ -14,9 +14,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 using test_support::Delivery;
@@ -90,7 +92,7 @@ QVRequestLimits limits(long connectMs, long wholeMs, long stallMs = 0, long stal
     made.connectTimeoutMs = connectMs;
     made.timeoutMs = wholeMs;
     made.stallMs = stallMs;
-    made.stallBytesPerSecond = stallBytes;
+    made.stallBytes = stallBytes;
     made.maxBytes = maxBytes;
     return made;
 }
@@ -238,4 +240,24 @@ TEST(RequestOutcomeTls, ACertificateNotTrustedIsTheCertificatesFault)
     EXPECT_EQ(outcome.kind, QVRequestOutcome::Failed);
     EXPECT_EQ(outcome.reason, QVRequestOutcome::TlsCertificate)
         << outcome.curlCode << " " << outcome.curlMessage;
+}
+
+// An interrupt that meets a time-out firing keeps its word: once it returns, no outcome
+// runs or comes for the request, whichever of the two came first.
+TEST_F(RequestOutcome, AnInterruptAsATimeOutFiresStillEndsEveryDelivery)
+{
+    for (int delayMs = 140; delayMs <= 260; delayMs += 20) {
+        SCOPED_TRACE(delayMs);
+        test_support::RecordingOutcomeListener listener;
+        QVHttpRequestManager manager(server.url("hold").c_str(), &listener);
+        manager.setLimits(limits(0, 200));
+        manager.sendRequest(1, "<q/>");
+        std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+        manager.interrupt(1);
+        const std::size_t afterInterrupt = listener.outcomes().size();
+        EXPECT_TRUE(test_support::waitForWorkersToEnd(manager));
+        EXPECT_EQ(listener.outcomes().size(), afterInterrupt);
+        for (const RecordedOutcome& got : listener.outcomes())
+            EXPECT_EQ(got.outcome.limit, QVRequestOutcome::WholeLimit);
+    }
 }

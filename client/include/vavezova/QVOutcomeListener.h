@@ -64,11 +64,10 @@ struct QVRequestLimits {
     long connectTimeoutMs = 0;
     // The whole request, connection included, must end within this many milliseconds.
     long timeoutMs = 0;
-    // The transfer stops when, once connected, it moves fewer than stallBytesPerSecond
-    // bytes a second (1 when 0 is given) for stallMs. libcurl counts whole seconds: stallMs
-    // is rounded up to a whole second and it fires up to a second after that.
+    // The transfer stops when fewer than stallBytes bytes (1 when 0 is given) move, sent
+    // and received together, within stallMs, from the start of the request on.
     long stallMs = 0;
-    long stallBytesPerSecond = 0;
+    long stallBytes = 0;
     // The largest body taken, in bytes: one announced larger fails before its first byte,
     // one that grows past it as soon as it does. 0: unlimited, and then a server that
     // sends without end makes the body grow until memory runs out.

@@ -93,14 +93,13 @@ typedef void(VAVEZOVA_CALL* vavezova_outcome_fn)(void* context, int id, const va
 /* Time-outs in milliseconds and a size limit; 0 in a field means none of the library's
    own. connect_timeout_ms covers the connection and TLS handshake (with 0 libcurl still
    applies its own 300 s; -1 lifts that too); timeout_ms the whole request; a transfer that
-   moves fewer than stall_bytes_per_second bytes a second (1 when 0) for stall_ms (rounded up
-   to whole seconds, as libcurl counts) stops; a body past max_bytes stops the transfer
-   (without it an endless body grows until memory runs out). */
+   moves fewer than stall_bytes bytes (1 when 0) within stall_ms stops; a body past
+   max_bytes stops the transfer (without it an endless body grows until memory runs out). */
 typedef struct vavezova_limits {
     long connect_timeout_ms;
     long timeout_ms;
     long stall_ms;
-    long stall_bytes_per_second;
+    long stall_bytes;
     size_t max_bytes;
 } vavezova_limits;
 
