@@ -40,9 +40,10 @@ curl_off_t QVCurlTransport::curlInfoOffset(CURLINFO info) const
 }
 
 // The stall watch says when it fired. libcurl gives one code for its time-outs; which one
-// fired follows from how far the transfer got and how long it took. Before the connection (the TLS handshake included)
-// stood, the shorter of the connect and whole limits applies, libcurl's own 300 s when
-// neither is set; after it, the whole limit when its time is up, otherwise the stall limit.
+// fired follows from how far the transfer got and how long it took. Before the connection
+// (the TLS handshake included) stood, the shorter of the connect and whole limits applies,
+// libcurl's own 300 s when neither is set; after it, the whole limit when its time is up,
+// otherwise the stall limit (libcurl's low-speed limit, where it stands in for the watch).
 QVRequestOutcome::Limit QVCurlTransport::limitThatFired() const
 {
     if (mStall.fired) return QVRequestOutcome::StallLimit;

@@ -9,7 +9,8 @@ struct QVRequestLimits;
 // An asynchronous SOAP client for one service address and one listener.
 //
 // Every sendRequest posts a copy of its text (HTTP/1.0 POST, header "SOAPAction: \"\"",
-// no time-out, http or https only, also for a redirect) on a worker thread of its own and hands the response to the listener's
+// no time-out of the library's own unless setLimits gives one, http or https only, also
+// for a redirect) on a worker thread of its own and hands the response to the listener's
 // onResponse on that thread; calls for different requests may overlap. Every request that
 // is not interrupted gets exactly one onResponse, whatever the transfer's outcome.
 //
@@ -24,8 +25,9 @@ struct QVRequestLimits;
 // for each other forever: don't.
 //
 // A manager constructed with a QVOutcomeListener tells it how each request ended instead
-// (QVOutcomeListener.h); setLimits gives either kind time-outs and a size limit. Without
-// them a manager behaves as it always has.
+// (QVOutcomeListener.h); setLimits gives either kind time-outs and a largest body. Without
+// them a manager behaves as it always has: libcurl's own 300 s connect time-out is the
+// only one, and a server that sends without end makes the body grow until memory runs out.
 class VAVEZOVA_API QVHttpRequestManager {
 public:
     // A manager for address (a URL handed to libcurl unchanged; another scheme than http
