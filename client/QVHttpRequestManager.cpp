@@ -40,26 +40,32 @@ void* runWorker(void* arg)
 }  // namespace
 
 QVHttpRequestManager::QVHttpRequestManager(const char* address, QVResponseListener* listener)
-    : mState(new State(orEmpty(address), listener))
+    : mState(new State(orEmpty(address), Listeners{listener, nullptr}))
 {
 }
 
 QVHttpRequestManager::QVHttpRequestManager(const char* host, const char* port, const char* path,
                                            QVResponseListener* listener)
-    : mState(new State(joinAddress(host, port, path), listener))
+    : mState(new State(joinAddress(host, port, path), Listeners{listener, nullptr}))
+{
+}
+
+QVHttpRequestManager::QVHttpRequestManager(const char* address, QVOutcomeListener* listener)
+    : mState(new State(orEmpty(address), Listeners{nullptr, listener}))
 {
 }
 
 QVHttpRequestManager::QVHttpRequestManager(const QVHttpRequestManager& other)
-    : mState(new State(other.mState->address(), other.mState->table->listener()))
+    : mState(new State(other.mState->address(), other.mState->table->listeners(), other.mState->limits()))
 {
 }
 
 QVHttpRequestManager& QVHttpRequestManager::operator=(const QVHttpRequestManager& other)
 {
     if (this == &other) return *this;
-    mState->table->setListener(other.mState->table->listener());
+    mState->table->setListeners(other.mState->table->listeners());
     mState->setAddress(other.mState->address());
+    mState->setLimits(other.mState->limits());
     mState->table->clear();
     return *this;
 }
@@ -73,10 +79,10 @@ QVHttpRequestManager::~QVHttpRequestManager()
 }
 
 bool startRequest(const std::shared_ptr<RequestTable>& table, int id, const char* text,
-                  const std::string& address)
+                  const std::string& address, const QVRequestLimits& limits)
 {
     std::shared_ptr<QVHttpRequestWorker> worker =
-        std::make_shared<QVHttpRequestWorker>(table, id, text, address);
+        std::make_shared<QVHttpRequestWorker>(table, id, text, address, limits);
     if (!worker->canDeliver()) return false;
     std::unique_ptr<std::shared_ptr<QVHttpRequestWorker>> threadHold(
         new std::shared_ptr<QVHttpRequestWorker>(worker));
@@ -95,7 +101,7 @@ void QVHttpRequestManager::sendRequest(int id, const char* text)
 {
     // A request that cannot be set up is dropped without a trace: nothing is entered for it.
     try {
-        startRequest(mState->table, id, text, mState->address());
+        startRequest(mState->table, id, text, mState->address(), mState->limits());
     } catch (const std::bad_alloc&) {
     }
 }
@@ -107,7 +113,9 @@ void QVHttpRequestManager::interrupt(int id)
 
 void QVHttpRequestManager::notify(int id, char* text, int interrupted)
 {
-    if (!interrupted) mState->table->deliver(id, text);
+    if (!interrupted) mState->table->deliver(id, text, answeredWith(text));
 }
 
 void QVHttpRequestManager::removeThreadFromTable(int id) { mState->table->remove(id); }
+
+void QVHttpRequestManager::setLimits(const QVRequestLimits& limits) { mState->setLimits(limits); }

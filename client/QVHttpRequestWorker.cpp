@@ -8,7 +8,7 @@
 #include <cstdlib>
 
 QVHttpRequestWorker::QVHttpRequestWorker(std::shared_ptr<RequestTable> table, int id, const char* text,
-                                         const std::string& address)
+                                         const std::string& address, const QVRequestLimits& limits)
     : mTable(std::move(table)),
       mRequestId(id),
       mMutex(nullptr),
@@ -16,6 +16,7 @@ QVHttpRequestWorker::QVHttpRequestWorker(std::shared_ptr<RequestTable> table, in
       mAddress(address),
       mTransport(new QVCurlTransport(mAddress.c_str()))
 {
+    mTransport->setLimits(limits);
     mMutex = createMutex();
     mTable->liveWorkers().fetch_add(1, std::memory_order_relaxed);
 }
@@ -31,14 +32,15 @@ void QVHttpRequestWorker::run()
 {
     // The listener gets the whole response or null: a transfer that failed part-way (cut
     // short, a receive error) is no response, whatever part of it arrived.
-    if (mTransport->perform(mRequestText.c_str(), &mResponse) != 0) discardResponse();
+    mOutcome = mTransport->outcome(mTransport->perform(mRequestText.c_str(), &mResponse));
+    if (mOutcome.kind != QVRequestOutcome::Answered) discardResponse();
     mPerformed.store(true, std::memory_order_release);
     if (waitForMutex(mMutex)) {
         if (!mInterrupted) {
             // Taken out first: an interrupt from inside onResponse must not free it.
             char* text = mResponse;
             mResponse = nullptr;
-            mTable->deliver(mRequestId, text);
+            mTable->deliver(mRequestId, text, mOutcome);
         }
         discardResponse();
         releaseMutex(mMutex);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vavezova/QVOutcomeListener.h>
+
 #include <atomic>
 #include <memory>
 #include <string>
@@ -16,10 +18,10 @@ class RequestTable;
 // thread, or on the worker's own thread from inside onResponse.
 class QVHttpRequestWorker {
 public:
-    // Copies text and address; makes the transport (loading libcurl if needed) and the mutex
-    // on the calling thread.
+    // Copies text and address; makes the transport (loading libcurl if needed) with limits
+    // and the mutex on the calling thread.
     QVHttpRequestWorker(std::shared_ptr<RequestTable> table, int id, const char* text,
-                        const std::string& address);
+                        const std::string& address, const QVRequestLimits& limits);
     ~QVHttpRequestWorker();
     QVHttpRequestWorker(const QVHttpRequestWorker&) = delete;
     QVHttpRequestWorker& operator=(const QVHttpRequestWorker&) = delete;
@@ -47,4 +49,5 @@ private:
     char* mResponse = nullptr;  // written by the transfer until mPerformed, then under mMutex
     std::atomic<bool> mPerformed{false};
     const std::unique_ptr<QVCurlTransport> mTransport;
+    QVRequestOutcome mOutcome{};  // how the transfer ended, body aside; set before mPerformed
 };

@@ -5,10 +5,34 @@
 #include <vavezova/QVResponseListener.h>
 
 #include <cstdlib>
+#include <cstring>
 
-void RequestTable::deliver(int id, char* text) const
+Listeners RequestTable::listeners() const
 {
-    if (QVResponseListener* current = listener()) current->onResponse(id, text);
+    std::lock_guard<std::mutex> guard(mListenersLock);
+    return mListeners;
+}
+
+void RequestTable::setListeners(Listeners listeners)
+{
+    std::lock_guard<std::mutex> guard(mListenersLock);
+    mListeners = listeners;
+}
+
+void RequestTable::deliver(int id, char* text, QVRequestOutcome outcome) const
+{
+    const Listeners current = listeners();
+    const bool answered = outcome.kind == QVRequestOutcome::Answered;
+    if (current.outcome) {
+        outcome.body = answered ? (text ? text : "") : nullptr;
+        if (!answered || !text) outcome.length = 0;
+        current.outcome->onOutcome(id, outcome);
+    } else if (current.response) {
+        // A NUL byte is allowed nowhere in XML: a body holding one is no response, and
+        // its part before the NUL would pass for a whole one.
+        const bool whole = answered && text && !std::memchr(text, '\0', outcome.length);
+        current.response->onResponse(id, whole ? text : nullptr);
+    }
     std::free(text);  // lent to the listener for the call only
 }
 
@@ -49,4 +73,13 @@ std::size_t RequestTable::size() const
 {
     std::lock_guard<std::mutex> guard(mLock);
     return mEntries.size();
+}
+
+QVRequestOutcome answeredWith(const char* text)
+{
+    QVRequestOutcome outcome{};
+    outcome.kind = QVRequestOutcome::Answered;
+    outcome.length = text ? std::strlen(text) : 0;
+    outcome.curlMessage = "";
+    return outcome;
 }

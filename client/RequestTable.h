@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vavezova/QVOutcomeListener.h>
+
 #include <atomic>
 #include <map>
 #include <memory>
@@ -7,6 +9,13 @@
 
 class QVHttpRequestWorker;
 class QVResponseListener;
+
+// Whom a manager's requests deliver to: an outcome listener when there is one, otherwise a
+// response listener (either may be null: then nobody is told).
+struct Listeners {
+    QVResponseListener* response = nullptr;
+    QVOutcomeListener* outcome = nullptr;
+};
 
 // What the workers of one manager touch: its table of running requests and its listener.
 // The manager and every live worker share it, so it outlives a manager that is destroyed
@@ -16,15 +25,20 @@ class QVResponseListener;
 // table operation itself, never while a listener runs.
 class RequestTable {
 public:
-    explicit RequestTable(QVResponseListener* listener) : mListener(listener) {}
+    explicit RequestTable(Listeners listeners) : mListeners(listeners) {}
     RequestTable(const RequestTable&) = delete;
     RequestTable& operator=(const RequestTable&) = delete;
 
-    QVResponseListener* listener() const { return mListener.load(std::memory_order_acquire); }
-    void setListener(QVResponseListener* listener) { mListener.store(listener, std::memory_order_release); }
+    Listeners listeners() const;
+    void setListeners(Listeners listeners);
+    // Keeps listener alive as long as the table: for a listener that the manager owns.
+    void keepAlive(std::shared_ptr<void> listener) { mKept = std::move(listener); }
 
-    // The delivery step: onResponse(id, text) on the current listener, then free(text).
-    void deliver(int id, char* text) const;
+    // The delivery step for a request that ended as outcome says (its body and length
+    // aside): text, the body from malloc (null when none came), goes to the outcome
+    // listener, or to onResponse when it is a whole body without a NUL byte (null
+    // otherwise); then free(text).
+    void deliver(int id, char* text, QVRequestOutcome outcome) const;
 
     // Enters worker under id, in place of any entry there (whose worker runs on).
     void enter(int id, std::shared_ptr<QVHttpRequestWorker> worker);
@@ -43,6 +57,13 @@ public:
 private:
     mutable std::mutex mLock;
     std::map<int, std::shared_ptr<QVHttpRequestWorker>> mEntries;
-    std::atomic<QVResponseListener*> mListener;
+    // Two pointers that change together (assignment): read and written as one, under a
+    // lock of their own that is never held while a listener runs.
+    mutable std::mutex mListenersLock;
+    Listeners mListeners;
+    std::shared_ptr<void> mKept;
     std::atomic<int> mLiveWorkers{0};
 };
+
+// An answer of status 0 with text (its strlen): what the manager's notify delivers.
+QVRequestOutcome answeredWith(const char* text);

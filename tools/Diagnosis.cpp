@@ -294,3 +294,18 @@ Explanation explainUndecodedResponse(const std::string& response)
     }
     return explainOutline(reader.outline());
 }
+
+std::optional<std::string> whereNotWellFormed(const std::string& text)
+{
+    XmlEventParser parser;
+    if (!parser.ready()) return std::nullopt;
+    OutlineReader reader;
+    FirstFatalError errors;
+    try {
+        parser.scanBuffer(text.c_str(), reader, errors);
+    } catch (const SAXException&) {
+    } catch (const XMLException&) {
+    } catch (const DOMException&) {
+    }
+    return errors.text();
+}

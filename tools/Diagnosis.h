@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 // Why the library decoded no object from a SOAP response, in one line for the user.
@@ -21,3 +22,7 @@ struct Explanation {
 // href attribute, which is not followed); or the payload decoded to nothing. Control
 // characters from the response are shown escaped. Nothing is written to standard error.
 Explanation explainUndecodedResponse(const std::string& response);
+
+// Where text stops being well-formed XML, read as explainUndecodedResponse reads it: the
+// parser's first fatal error with its line and column; none for well-formed text.
+std::optional<std::string> whereNotWellFormed(const std::string& text);

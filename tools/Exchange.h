@@ -1,19 +1,23 @@
 #pragma once
 
-#include <optional>
+#include <vavezova/QVOutcomeListener.h>
+
 #include <string>
 
-// One request through a QVHttpRequestManager, as a host makes it.
+// One request through a QVHttpRequestManager with an outcome listener, as a host makes it:
+// how it ended, with copies of what the outcome lends.
 struct ExchangeResult {
-    enum Outcome {
-        Received,         // onResponse came with a text
-        NothingReceived,  // onResponse came with null
-        TimedOut,         // no onResponse within the time; the request was interrupted
-    };
-    Outcome outcome;
-    std::string body;  // the text onResponse received, when Received
+    QVRequestOutcome outcome;  // its body and curlMessage are the copies below
+    std::string body;          // an answer's body, NUL bytes included
+    std::string curlMessage;
 };
 
-// Posts text to url and waits for its response; with timeoutMs set, interrupts the request
-// once that many milliseconds have passed without one.
-ExchangeResult exchange(const std::string& url, const std::string& text, std::optional<long> timeoutMs);
+// Posts text to url under limits and waits for its outcome (the limits bound the wait; with
+// none, libcurl's own connect time-out does).
+ExchangeResult exchange(const std::string& url, const std::string& text, const QVRequestLimits& limits);
+
+// The line that says why a request to url got no answer: the library's reason in words,
+// with libcurl's text; where a probe of the URL (ConnectionProbe.h) agrees with the reason
+// and says more (which file libcurl is, what scheme the URL has, where nothing listens),
+// the probe's words.
+std::string failureLine(const ExchangeResult& result, const std::string& url);

@@ -15,17 +15,30 @@ const CURLoption kProtocolBits = static_cast<CURLoption>(CURLOPTTYPE_LONG + 181)
 const CURLoption kRedirectProtocolBits = static_cast<CURLoption>(CURLOPTTYPE_LONG + 182);
 const long kSchemeBits = CURLPROTO_HTTP | CURLPROTO_HTTPS;
 
+// The largest time-out that libcurl takes on every system (a 32-bit long of milliseconds).
+const long kLongestTimeoutMs = 0x7fffffffL;
+
 // Appends one piece of the body to the caller's malloc text. Returning less than the piece
 // (0 here) makes libcurl end the transfer with a write error, which is what an allocation
-// that fails or a length that would overflow gets.
+// that fails, a length that would overflow or a body past the size limit gets.
 std::size_t onWrite(char* piece, std::size_t size, std::size_t count, void* userData)
 {
     QVCurlTransport::ResponseSink& sink = *static_cast<QVCurlTransport::ResponseSink*>(userData);
-    if (count != 0 && size > SIZE_MAX / count) return 0;
-    const std::size_t bytes = size * count;
-    if (bytes > SIZE_MAX - 1 - sink.length) return 0;
+    const bool overflows = count != 0 && size > SIZE_MAX / count;
+    const std::size_t bytes = overflows ? SIZE_MAX : size * count;
+    if (sink.maxBytes && (overflows || bytes > sink.maxBytes - sink.length)) {
+        sink.tooLarge = true;
+        return 0;
+    }
+    if (overflows || bytes > SIZE_MAX - 1 - sink.length) {
+        sink.outOfMemory = true;
+        return 0;
+    }
     char* grown = static_cast<char*>(std::realloc(*sink.text, sink.length + bytes + 1));
-    if (!grown) return 0;
+    if (!grown) {
+        sink.outOfMemory = true;
+        return 0;
+    }
     std::memcpy(grown + sink.length, piece, bytes);
     sink.length += bytes;
     grown[sink.length] = '\0';
@@ -120,9 +133,14 @@ void QVCurlTransport::applyCommonOptions()
     if (const auto setopt = mCurl.easySetopt) {
         CURL* handle = static_cast<CURL*>(mHandle);
         setopt(handle, CURLOPT_WRITEFUNCTION, &onWrite);
-        setopt(handle, CURLOPT_XFERINFOFUNCTION, &onProgress);
+        if (mStall.limitMs > 0) {
+            setopt(handle, CURLOPT_XFERINFOFUNCTION, &onProgressWatchingStall);
+            setopt(handle, CURLOPT_XFERINFODATA, static_cast<void*>(&mStall));
+        } else {
+            setopt(handle, CURLOPT_XFERINFOFUNCTION, &onProgress);
+            setopt(handle, CURLOPT_XFERINFODATA, static_cast<void*>(&mAbort));
+        }
         setopt(handle, CURLOPT_NOPROGRESS, 0L);
-        setopt(handle, CURLOPT_XFERINFODATA, static_cast<void*>(&mAbort));
         setopt(handle, CURLOPT_HTTPHEADER, headers);
         setopt(handle, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_0));
         // How an HTTPS response ended, beyond the transfer's result: the trace and the error
@@ -156,6 +174,8 @@ int QVCurlTransport::perform(const char* postText, char** response)
     if (!mSchemesLimited) return CURLE_UNSUPPORTED_PROTOCOL;
     mSink.text = response;
     mSink.length = *response ? std::strlen(*response) : 0;
+    mSink.tooLarge = mSink.outOfMemory = false;
+    mErrorText[0] = '\0';
     CURL* handle = static_cast<CURL*>(mHandle);
     if (mCurl.easySetopt) {
         mCurl.easySetopt(handle, CURLOPT_POSTFIELDS, postText);
@@ -163,13 +183,13 @@ int QVCurlTransport::perform(const char* postText, char** response)
     }
     if (!mCurl.easyPerform) return 0;
     mTrace.reset();
-    mErrorText[0] = '\0';
-    return outcome(mCurl.easyPerform(handle));
+    mStall.started = mStall.fired = false;
+    return resultOf(mStall.limitMs > 0 ? performWatchingStall(handle) : mCurl.easyPerform(handle));
 }
 
 // Over TLS a body that only the connection's end delimits is whole only after the server's
 // closure alert; anything else may be a cut made on the way.
-int QVCurlTransport::outcome(CURLcode code) const
+int QVCurlTransport::resultOf(CURLcode code) const
 {
     if ((code != CURLE_OK && code != CURLE_RECV_ERROR) || !bodyEndsWithTheTlsConnection()) return code;
     if (code == CURLE_OK)
@@ -194,6 +214,76 @@ bool QVCurlTransport::bodyEndsWithTheTlsConnection() const
            && mCurl.easyGetinfo(handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced) == CURLE_OK
            && announced < 0 && mCurl.easyGetinfo(handle, CURLINFO_SCHEME, &scheme) == CURLE_OK && scheme
            && isHttps(scheme);
+}
+
+void QVCurlTransport::setLimits(const QVRequestLimits& limits)
+{
+    mLimits = limits;
+    mSink.maxBytes = limits.maxBytes;
+    const auto setopt = mCurl.easySetopt;
+    if (!setopt) return;
+    CURL* handle = static_cast<CURL*>(mHandle);
+    const auto bounded = [](long ms) { return ms < kLongestTimeoutMs ? ms : kLongestTimeoutMs; };
+    if (limits.connectTimeoutMs == QVRequestLimits::kNoConnectLimit) {
+        setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, kLongestTimeoutMs);
+    } else if (limits.connectTimeoutMs > 0) {
+        setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, bounded(limits.connectTimeoutMs));
+    }
+    if (limits.timeoutMs > 0) setopt(handle, CURLOPT_TIMEOUT_MS, bounded(limits.timeoutMs));
+    if (limits.stallMs > 0)
+        watchStalls(bounded(limits.stallMs), limits.stallBytes > 0 ? limits.stallBytes : 1L);
+    // An announced length past the limit fails before the body: libcurl checks it.
+    if (limits.maxBytes > 0 && limits.maxBytes < static_cast<std::size_t>(INT64_MAX))
+        setopt(handle, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits.maxBytes));
+}
+
+void QVCurlTransport::watchStalls(long limitMs, long bytes)
+{
+    mMulti.init = curl_library::find<decltype(mMulti.init)>("curl_multi_init");
+    mMulti.addHandle = curl_library::find<decltype(mMulti.addHandle)>("curl_multi_add_handle");
+    mMulti.perform = curl_library::find<decltype(mMulti.perform)>("curl_multi_perform");
+    mMulti.poll = curl_library::find<decltype(mMulti.poll)>("curl_multi_poll");
+    mMulti.infoRead = curl_library::find<decltype(mMulti.infoRead)>("curl_multi_info_read");
+    mMulti.removeHandle = curl_library::find<decltype(mMulti.removeHandle)>("curl_multi_remove_handle");
+    mMulti.cleanup = curl_library::find<decltype(mMulti.cleanup)>("curl_multi_cleanup");
+    CURL* handle = static_cast<CURL*>(mHandle);
+    if (mMulti.init && mMulti.addHandle && mMulti.perform && mMulti.poll && mMulti.infoRead
+        && mMulti.removeHandle && mMulti.cleanup) {
+        mStall.abort = &mAbort;
+        mStall.limitMs = limitMs;
+        mStall.bytes = bytes;
+        mCurl.easySetopt(handle, CURLOPT_XFERINFOFUNCTION, &onProgressWatchingStall);
+        mCurl.easySetopt(handle, CURLOPT_XFERINFODATA, static_cast<void*>(&mStall));
+        return;
+    }
+    // libcurl's own limit is a rate over whole seconds.
+    const long seconds = limitMs / 1000 + (limitMs % 1000 ? 1 : 0);
+    mCurl.easySetopt(handle, CURLOPT_LOW_SPEED_LIMIT, (bytes + seconds - 1) / seconds);
+    mCurl.easySetopt(handle, CURLOPT_LOW_SPEED_TIME, seconds);
+}
+
+// curl_easy_perform's loop, with wake-ups at least every stallPollMs, so that the progress
+// callback sees a stall in time. A multi handle that cannot be made or run fails the
+// transfer as libcurl's easy interface would.
+CURLcode QVCurlTransport::performWatchingStall(CURL* handle)
+{
+    CURLM* multi = mMulti.init();
+    if (!multi) return CURLE_OUT_OF_MEMORY;
+    CURLcode result = CURLE_OUT_OF_MEMORY;
+    if (mMulti.addHandle(multi, handle) == CURLM_OK) {
+        const int pollMs = static_cast<int>(stallPollMs(mStall.limitMs));
+        int running = 1;
+        while (running && mMulti.perform(multi, &running) == CURLM_OK
+               && (!running || mMulti.poll(multi, nullptr, 0, pollMs, nullptr) == CURLM_OK)) {
+        }
+        int left = 0;
+        while (CURLMsg* message = mMulti.infoRead(multi, &left)) {
+            if (message->msg == CURLMSG_DONE) result = message->data.result;
+        }
+        mMulti.removeHandle(multi, handle);
+    }
+    mMulti.cleanup(multi);
+    return result;
 }
 
 void QVCurlTransport::trustOnlyForTesting(const char* caFile)

@@ -4,10 +4,12 @@
 // handle per request, and again on a thread started for each request), in rounds that
 // alternate them, with the ratios of each round and their median and range; then 32 in
 // flight (plain libcurl the obvious way, one easy handle and one thread per request); then
-// how long interrupt takes to return; then what requests held by a server that never
-// answers cost while they wait.
+// how long interrupt takes to return; then how long after its limit each time-out ends a
+// request to a server that never answers; then what requests held by such a server cost
+// while they wait.
 //
 //   request_bench [requests per run, default 4000]   all of it; idle at 1,000 and 4,000
+//   request_bench timeouts                            only the time-outs
 //   request_bench sequential N ROUNDS                 only the one-at-a-time rounds
 //   request_bench only manager|plain N                N one-at-a-time requests of one side
 //                                                     (for callgrind: run two N, subtract)
@@ -18,6 +20,7 @@
 #include "support/OpenFiles.h"
 
 #include <vavezova/QVHttpRequestManager.h>
+#include <vavezova/QVOutcomeListener.h>
 #include <vavezova/QVResponseListener.h>
 #include <vavezova/QVThread.h>
 
@@ -253,6 +256,64 @@ void interruptTimes(int samples)
                 samples, ms[ms.size() / 2], ms.back(), secondsSince(drainStart) * 1000.0);
 }
 
+// For each time-out, how long after its limit the outcome came for a request to a server
+// that accepts and never answers (over https for the connect time-out: the handshake
+// stalls), in samples requests one after another; and whether each outcome named it.
+void timeoutTimes(int samples)
+{
+    LoopbackConnectionCounter server(LoopbackConnectionCounter::Mode::Hold);
+    struct Timed {
+        const char* name;
+        std::string url;
+        QVRequestLimits limits;
+        long limitMs;
+        QVRequestOutcome::Limit limit;
+    };
+    std::vector<Timed> rows(3);
+    rows[0] = {"connect", "https" + server.url("/stall").substr(4), {}, 500, QVRequestOutcome::ConnectLimit};
+    rows[0].limits.connectTimeoutMs = 500;
+    rows[1] = {"whole", server.url("/silent"), {}, 500, QVRequestOutcome::WholeLimit};
+    rows[1].limits.timeoutMs = 500;
+    rows[2] = {"stall", server.url("/silent"), {}, 1000, QVRequestOutcome::StallLimit};
+    rows[2].limits.stallMs = 1000;
+    struct Waiter : QVOutcomeListener {
+        void onOutcome(int, const QVRequestOutcome& outcome) override
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            limit = outcome.limit;
+            ended = true;
+            changed.notify_all();
+        }
+        std::mutex lock;
+        std::condition_variable changed;
+        bool ended = false;
+        QVRequestOutcome::Limit limit = QVRequestOutcome::NoLimit;
+    };
+    for (const Timed& row : rows) {
+        std::vector<double> lateMs;
+        int named = 0;
+        for (int i = 0; i < samples; ++i) {
+            Waiter waiter;
+            QVHttpRequestManager manager(row.url.c_str(), &waiter);
+            manager.setLimits(row.limits);
+            const Clock::time_point sent = Clock::now();
+            manager.sendRequest(i, kRequest);
+            std::unique_lock<std::mutex> lock(waiter.lock);
+            waiter.changed.wait(lock, [&] { return waiter.ended; });
+            lateMs.push_back(secondsSince(sent) * 1000.0 - static_cast<double>(row.limitMs));
+            named += waiter.limit == row.limit ? 1 : 0;
+            lock.unlock();
+            test_support::waitForWorkersToEnd(manager);
+        }
+        std::sort(lateMs.begin(), lateMs.end());
+        std::printf(
+            "time-out %-7s %5ld ms (%d samples): outcome after the limit, median %+.1f ms, min %+.1f ms, "
+            "max %+.1f ms; %d of %d named it\n",
+            row.name, row.limitMs, samples, lateMs[lateMs.size() / 2], lateMs.front(), lateMs.back(), named,
+            samples);
+    }
+}
+
 double processCpuSeconds()
 {
     rusage usage{};
@@ -311,6 +372,10 @@ void idleCost(int count)
 
 int main(int argc, char** argv)
 {
+    if (argc > 1 && std::strcmp(argv[1], "timeouts") == 0) {
+        timeoutTimes(7);
+        return 0;
+    }
     if (argc > 1 && std::strcmp(argv[1], "idle") == 0) {
         for (int i = 2; i < argc; ++i) idleCost(std::max(1, std::atoi(argv[i])));
         return 0;
@@ -351,6 +416,7 @@ int main(int argc, char** argv)
     std::printf("in flight %2d: manager %8.0f req/s, plain libcurl %8.0f req/s, ratio %.2f\n", inFlight,
                 managed, plain, managed / plain);
     interruptTimes(15);
+    timeoutTimes(7);
     for (int idle : {1000, 4000}) idleCost(idle);
     curl_global_cleanup();
     return 0;

@@ -11,9 +11,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -207,6 +211,75 @@ TEST(CInterfaceManagerTest, SendsInterruptsAndOutlivesItsManager)
     EXPECT_TRUE(listener.deliveriesFor(2).empty());
     ASSERT_EQ(listener.deliveriesFor(3).size(), 1u);
     EXPECT_EQ(listener.deliveriesFor(3)[0].text, "echo:c");
+}
+
+// What the outcome function is given, copied; and a manager to destroy from inside it.
+struct OutcomeRecord {
+    std::mutex lock;
+    std::condition_variable changed;
+    std::vector<vavezova_outcome> outcomes;  // body and curl_message no longer valid
+    std::vector<std::string> bodies;
+    vavezova_manager* destroyInside = nullptr;
+};
+
+void VAVEZOVA_CALL recordOutcome(void* context, int, const vavezova_outcome* outcome)
+{
+    OutcomeRecord& record = *static_cast<OutcomeRecord*>(context);
+    if (record.destroyInside) vavezova_manager_destroy(record.destroyInside);
+    std::lock_guard<std::mutex> guard(record.lock);
+    record.outcomes.push_back(*outcome);
+    record.bodies.push_back(outcome->body ? std::string(outcome->body, outcome->length) : "(null)");
+    record.changed.notify_all();
+}
+
+TEST(CInterfaceManagerTest, TheOutcomeFunctionIsToldHowEachRequestEnded)
+{
+    LoopbackHttpServer server([](const RecordedRequest& request) {
+        if (request.requestLine.find(" /silent ") != std::string::npos) return Reply::silent();
+        if (request.requestLine.find(" /fault ") != std::string::npos) return Reply::status(500, "<fault/>");
+        return Reply::ok(std::string("a\0b", 3));
+    });
+    EXPECT_EQ(vavezova_manager_create_ex("x", nullptr, nullptr, nullptr), nullptr);
+    vavezova_limits limits = {0, 300, 0, 0, 0};
+    struct Case {
+        std::string url;
+        const vavezova_limits* limits;
+        int kind, reason;
+        long status;
+        int limit;
+        std::string body;
+    } cases[] = {
+        {server.url("/"), nullptr, VAVEZOVA_REQUEST_ANSWERED, VAVEZOVA_NO_REASON, 200, VAVEZOVA_NO_LIMIT,
+         std::string("a\0b", 3)},
+        {server.url("/fault"), nullptr, VAVEZOVA_REQUEST_ANSWERED, VAVEZOVA_NO_REASON, 500, VAVEZOVA_NO_LIMIT,
+         "<fault/>"},
+        {server.url("/silent"), &limits, VAVEZOVA_REQUEST_FAILED, VAVEZOVA_TIMED_OUT, 0, VAVEZOVA_WHOLE_LIMIT,
+         "(null)"},
+        {"http://127.0.0.1:1/", nullptr, VAVEZOVA_REQUEST_FAILED, VAVEZOVA_CONNECTION_REFUSED, 0,
+         VAVEZOVA_NO_LIMIT, "(null)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.url);
+        OutcomeRecord record;
+        vavezova_manager* manager =
+            vavezova_manager_create_ex(c.url.c_str(), c.limits, recordOutcome, &record);
+        ASSERT_NE(manager, nullptr);
+        // Destroyed from inside its own outcome function: the request finishes its delivery.
+        record.destroyInside = manager;
+        ASSERT_EQ(vavezova_manager_send(manager, 7, "q"), VAVEZOVA_OK);
+        std::unique_lock<std::mutex> lock(record.lock);
+        ASSERT_TRUE(record.changed.wait_for(lock, std::chrono::seconds(20),
+                                            [&] { return !record.outcomes.empty(); }));
+        const vavezova_outcome& got = record.outcomes.at(0);
+        EXPECT_EQ(got.kind, c.kind);
+        EXPECT_EQ(got.reason, c.reason);
+        EXPECT_EQ(got.http_status, c.status);
+        EXPECT_EQ(got.limit, c.limit);
+        EXPECT_EQ(got.limit_ms, c.limit == VAVEZOVA_WHOLE_LIMIT ? 300 : 0);
+        EXPECT_EQ(record.bodies.at(0), c.body);
+        EXPECT_EQ(got.length, c.kind == VAVEZOVA_REQUEST_ANSWERED ? c.body.size() : 0u);
+        EXPECT_EQ(got.curl_code != 0, c.kind == VAVEZOVA_REQUEST_FAILED);
+    }
 }
 
 }  // namespace

@@ -7,10 +7,12 @@
 #include "support/LoopbackHttpServer.h"
 #include "support/ManagerProbe.h"
 #include "support/RecordingListener.h"
+#include "support/RecordingOutcomeListener.h"
 #include "support/allocation/AllocationHooks.h"
 #include "support/allocation/FailureRuns.h"
 
 #include <vavezova/QVHttpRequestManager.h>
+#include <vavezova/QVOutcomeListener.h>
 
 #include <gtest/gtest.h>
 
@@ -66,6 +68,38 @@ TEST(SendAllocationFailure, EveryAllocationOfARequest)
         mallocIsHooked() ? "(malloc hooked)" : "(operator new only)",
         static_cast<unsigned long long>(runs.allocations), static_cast<unsigned long long>(runs.runs),
         dropped, nulls, partial, delivered);
+}
+
+// The same with an outcome listener: at most one outcome a run, an answer only with the
+// whole body, and a body that memory ran out for (the write callback's growth failing,
+// where malloc is hooked) told as out of memory.
+TEST(SendAllocationFailure, AnOutcomeTellsOfTheMemoryThatRanOut)
+{
+    const std::string body(3000, 'b');
+    LoopbackHttpServer server([&](const RecordedRequest&) { return Reply::ok(body); });
+    RecordingOutcomeListener listener;
+    QVHttpRequestManager manager(server.url("/soap").c_str(), &listener);
+    int id = 0;
+    int outOfMemory = 0;
+    manager.sendRequest(++id, "<q/>");
+    ASSERT_TRUE(waitForWorkersToEnd(manager));
+    std::size_t seen = listener.outcomes().size();
+    failEachAllocationInTurn(
+        [&] {
+            manager.sendRequest(++id, "<q/>");
+            ASSERT_TRUE(waitForWorkersToEnd(manager)) << "run " << id;
+        },
+        [&](std::uint64_t n, bool) {
+            const std::vector<RecordedOutcome> all = listener.outcomes();
+            ASSERT_LE(all.size() - seen, 1u) << "run " << n;
+            if (all.size() == seen) return;
+            seen = all.size();
+            const RecordedOutcome& got = all.back();
+            EXPECT_EQ(got.id, id) << "run " << n;
+            EXPECT_TRUE(got.outcome.kind == QVRequestOutcome::Failed || got.body == body) << "run " << n;
+            if (got.outcome.reason == QVRequestOutcome::OutOfMemory) ++outOfMemory;
+        });
+    EXPECT_TRUE(!mallocIsHooked() || outOfMemory > 0) << outOfMemory;
 }
 
 }  // namespace

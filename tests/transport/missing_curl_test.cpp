@@ -6,6 +6,7 @@
 #include "support/LoopbackServerProcess.h"
 #include "support/ManagerProbe.h"
 #include "support/RecordingListener.h"
+#include "support/RecordingOutcomeListener.h"
 #include "transport/CurlLibrary.h"
 #include "transport/QVCurlTransport.h"
 
@@ -230,5 +231,24 @@ TEST_F(MissingCurlTest, TheGlobalInitialisationComesOnceBeforeTheFirstHandle)
             EXPECT_EQ(stub<long (*)()>(c.fileName, "stub_global_init_flags")(), CURL_GLOBAL_DEFAULT);
         }
         EXPECT_EQ(deliverOne(c.fileName).text, "<stub>answer</stub>");
+    }
+}
+
+// An outcome listener is told that libcurl is missing, or lacks what the transfer needs.
+TEST_F(MissingCurlTest, AMissingLibraryOrFunctionIsTheOutcomesReason)
+{
+    for (const char* fileName :
+         {"libvavezova-absent-curl.so.4", STUB_CURL_NO_SETOPT, STUB_CURL_NO_SCHEME_LIMIT}) {
+        SCOPED_TRACE(fileName);
+        curl_library::useFileNameForTesting(fileName);
+        test_support::RecordingOutcomeListener listener;
+        QVHttpRequestManager manager(server.url().c_str(), &listener);
+        manager.sendRequest(9, "<q/>");
+        ASSERT_TRUE(listener.waitForCount(1, 20000));
+        EXPECT_TRUE(test_support::waitForWorkersToEnd(manager));
+        const test_support::RecordedOutcome got = listener.outcomes().at(0);
+        EXPECT_EQ(got.outcome.kind, QVRequestOutcome::Failed);
+        EXPECT_EQ(got.outcome.reason, QVRequestOutcome::CurlMissing);
+        EXPECT_TRUE(got.nullBody);
     }
 }

@@ -2,12 +2,15 @@
 
 #include <vavezova/export.h>
 
+class QVOutcomeListener;
 class QVResponseListener;
+struct QVRequestLimits;
 
 // An asynchronous SOAP client for one service address and one listener.
 //
 // Every sendRequest posts a copy of its text (HTTP/1.0 POST, header "SOAPAction: \"\"",
-// no time-out, http or https only, also for a redirect) on a worker thread of its own and hands the response to the listener's
+// no time-out of the library's own unless setLimits gives one, http or https only, also
+// for a redirect) on a worker thread of its own and hands the response to the listener's
 // onResponse on that thread; calls for different requests may overlap. Every request that
 // is not interrupted gets exactly one onResponse, whatever the transfer's outcome.
 //
@@ -20,6 +23,11 @@ class QVResponseListener;
 // it was given stays valid until onResponse returns). interrupt waits out a delivery that is
 // running, so two listeners that interrupt each other's requests from inside onResponse wait
 // for each other forever: don't.
+//
+// A manager constructed with a QVOutcomeListener tells it how each request ended instead
+// (QVOutcomeListener.h); setLimits gives either kind time-outs and a largest body. Without
+// them a manager behaves as it always has: libcurl's own 300 s connect time-out is the
+// only one, and a server that sends without end makes the body grow until memory runs out.
 class VAVEZOVA_API QVHttpRequestManager {
 public:
     // A manager for address (a URL handed to libcurl unchanged; another scheme than http
@@ -28,9 +36,12 @@ public:
     // A manager for host, then ":" port when port is given, then path when given; nothing
     // else is added (the scheme belongs in host).
     QVHttpRequestManager(const char* host, const char* port, const char* path, QVResponseListener* listener);
-    // Same address and listener; an empty request table.
+    // A manager for address that calls listener's onOutcome, with the same contract as
+    // onResponse above.
+    QVHttpRequestManager(const char* address, QVOutcomeListener* listener);
+    // Same address, listener and limits; an empty request table.
     QVHttpRequestManager(const QVHttpRequestManager& other);
-    // Takes other's address and listener and forgets this manager's requests, which run on
+    // Takes other's address, listener and limits and forgets this manager's requests, which run on
     // and deliver to the listener taken over. Self-assignment changes nothing.
     QVHttpRequestManager& operator=(const QVHttpRequestManager& other);
     // Forgets the running requests without stopping or waiting for them.
@@ -47,15 +58,21 @@ public:
     virtual void interrupt(int id);
 
     // The delivery step for a caller's text from malloc: with interrupted 0, calls
-    // onResponse(id, text) and then frees text; otherwise does nothing and text stays the
+    // onResponse(id, text) (for an outcome listener: an answer of status 0 with text, whose
+    // length is its strlen) and then frees text; otherwise does nothing and text stays the
     // caller's.
     void notify(int id, char* text, int interrupted);
     // Forgets request id; the request runs on and still delivers, but interrupt no longer
     // finds it.
     void removeThreadFromTable(int id);
 
+    // The time-outs and size limit of the requests sent from now on (QVOutcomeListener.h);
+    // requests already running keep theirs. May be called at any time, from any thread.
+    void setLimits(const QVRequestLimits& limits);
+
 private:
     friend struct QVHttpRequestManagerProbe;  // tests look at the table
+    friend struct ManagerInternals;           // for the C interface, which wraps a manager
     struct State;
     State* mState;
 };

@@ -49,16 +49,80 @@ enum {
 /* ---- Requests ----
    on_response(context, id, response) runs once for every request that is not interrupted,
    on the request's own worker thread (calls for different requests overlap). response is
-   the NUL-terminated body (also of an HTTP error status), or null when nothing arrived; it
-   is lent for the call only. Inside on_response a host may send, and interrupt the id
-   being delivered. Keep context valid until every request has ended. */
+   the NUL-terminated body (also of an HTTP error status), or null when nothing arrived or
+   the body holds a NUL byte; it is lent for the call only. A manager made with
+   vavezova_manager_create_ex calls on_outcome instead, which is told how the request ended.
+
+   Threads: send and interrupt may be called at once from any threads; destroy must not
+   overlap another call on the same manager, which is not used after it. Inside
+   on_response or on_outcome a host may send, interrupt the id being delivered, and destroy
+   the manager (the request being delivered, and any others running, finish as destroy
+   says). Keep context valid until every request has ended. */
 typedef void(VAVEZOVA_CALL* vavezova_response_fn)(void* context, int id, const char* response);
+
+/* How a request ended: the kind, and for a failure its reason. */
+enum { VAVEZOVA_REQUEST_ANSWERED = 0, VAVEZOVA_REQUEST_FAILED = 1 };
+enum {
+    VAVEZOVA_NO_REASON = 0,
+    VAVEZOVA_UNSUPPORTED_SCHEME = 1, /* neither http nor https; nothing was accessed */
+    VAVEZOVA_CURL_MISSING = 2,       /* libcurl missing, or lacking a function it needs */
+    VAVEZOVA_HOST_NOT_RESOLVED = 3,
+    VAVEZOVA_CONNECTION_REFUSED = 4,
+    VAVEZOVA_TLS_HANDSHAKE = 5,
+    VAVEZOVA_TLS_CERTIFICATE = 6, /* the server's certificate was not accepted */
+    VAVEZOVA_TIMED_OUT = 7,       /* see limit */
+    VAVEZOVA_CUT_SHORT = 8,       /* the response had begun when the transfer failed */
+    VAVEZOVA_TOO_LARGE = 9,       /* the body passed max_bytes */
+    VAVEZOVA_REQUEST_OUT_OF_MEMORY = 10,
+    VAVEZOVA_OTHER_FAILURE = 11 /* see curl_code and curl_message */
+};
+/* Which time-out fired, for VAVEZOVA_TIMED_OUT. */
+enum {
+    VAVEZOVA_NO_LIMIT = 0,
+    VAVEZOVA_CONNECT_LIMIT = 1,
+    VAVEZOVA_WHOLE_LIMIT = 2,
+    VAVEZOVA_STALL_LIMIT = 3
+};
+
+/* Lent to on_outcome for the call only: copy what you want to keep. */
+typedef struct vavezova_outcome {
+    int kind;                 /* VAVEZOVA_REQUEST_ANSWERED or VAVEZOVA_REQUEST_FAILED */
+    int reason;               /* VAVEZOVA_NO_REASON for an answer */
+    long http_status;         /* the response's status (4xx and 5xx are answers too); 0 when none */
+    const char* body;         /* an answer's body, NUL bytes included, then one NUL; "" when empty;
+                         null for a failure */
+    size_t length;            /* the body's bytes, without that last NUL */
+    int curl_code;            /* libcurl's result code, 0 for an answer */
+    const char* curl_message; /* libcurl's error text, "" when it gave none */
+    int limit;                /* for VAVEZOVA_TIMED_OUT: the VAVEZOVA_..._LIMIT that fired */
+    long limit_ms;            /* and its value (300000 for libcurl's own connect time-out) */
+} vavezova_outcome;
+typedef void(VAVEZOVA_CALL* vavezova_outcome_fn)(void* context, int id, const vavezova_outcome* outcome);
+
+/* Time-outs in milliseconds and a size limit; 0 in a field means none of the library's
+   own. connect_timeout_ms covers the connection and TLS handshake (with 0 libcurl still
+   applies its own 300 s; -1 lifts that too); timeout_ms the whole request; a transfer that
+   moves fewer than stall_bytes bytes (1 when 0) within stall_ms stops; a body past
+   max_bytes stops the transfer (without it an endless body grows until memory runs out). */
+typedef struct vavezova_limits {
+    long connect_timeout_ms;
+    long timeout_ms;
+    long stall_ms;
+    long stall_bytes;
+    size_t max_bytes;
+} vavezova_limits;
 
 /* A manager for url (handed to libcurl unchanged; null counts as empty); null when memory
    runs out or on_response is null. */
 VAVEZOVA_C_API vavezova_manager* VAVEZOVA_CALL vavezova_manager_create(const char* url,
                                                                        vavezova_response_fn on_response,
                                                                        void* context);
+/* A manager for url whose requests have limits (null: none) and end in one
+   on_outcome(context, id, outcome) each; null when memory runs out or on_outcome is null. */
+VAVEZOVA_C_API vavezova_manager* VAVEZOVA_CALL vavezova_manager_create_ex(const char* url,
+                                                                          const vavezova_limits* limits,
+                                                                          vavezova_outcome_fn on_outcome,
+                                                                          void* context);
 /* Posts a copy of request (HTTP/1.0 POST, SOAPAction "") as request id and returns at once:
    VAVEZOVA_OK when it started, VAVEZOVA_OUT_OF_MEMORY when it could not be set up (then no
    call comes for it), VAVEZOVA_BAD_ARGUMENT for a null manager or request, VAVEZOVA_FAILED
