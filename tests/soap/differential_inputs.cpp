@@ -126,6 +126,12 @@ void addHostileShapes(std::vector<DifferentialInput>& inputs)
                            + repeated("</list>", open - 2) + "<string>b</string></list>");
         }
     }
+    // Elements that each hold an empty one: only the open ones count.
+    for (int open : {4095, 4096, 5000}) {
+        addPayload(inputs, std::to_string(open) + " open elements, each holding an empty one",
+                   "<list><string>a</string>" + repeated("<d><x/>", open - 1) + repeated("</d>", open - 1)
+                       + "<string>b</string></list>");
+    }
     addPayload(inputs, "100000 nested trees", repeated("<tree>", 100000) + repeated("</tree>", 100000));
     addResponse(
         inputs, "nested junk between carriers",
