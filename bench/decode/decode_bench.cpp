@@ -24,16 +24,16 @@
 //    host objects alone (the list's strings, the table's cells), which no decoder can save.
 //    Then one table cell stored 1,000,000 times and the table cut to no rows: time per
 //    store, and (counted) the heap it peaks at and keeps.
-// 2. Elements with 40,000 to 640,000 attributes (in a string, in a tree whose attributes
+// 2. Elements with 2,500 to 640,000 attributes (in a string, in a tree whose attributes
 //    become a map, on a response's carrying element): time per size, and per attribute,
-//    linear or quadratic, on each path. A path is skipped at a size where its last time,
+//    on each path; past 10,000 the scan ends at the element. A path is skipped at a size where its last time,
 //    grown quadratically, would pass kBudgetSeconds; the output says so.
 // 3. Responses of about 1.25 and 2 KB decoded 10,000 times on each path, with and without
 //    the host holding the library's XML platform up (QVXmlPlatform).
 // 4. Hostile nesting and names: a 16 MB response and a 32 MB payload of nested elements,
 //    on each path (time, peak heap growth), and a payload of 16.5 MB of distinct element
 //    names, whose cost the scanner's element declarations set (peak heap per input byte;
-//    the public entry only).
+//    the public entry only), and one element of 19.7 MB of attributes.
 // 5. With --large: the 200 MB payload on the public entry, then on the DOM path, each
 //    reported as decoded (time, peak heap) or as failed.
 #include <vavezova/QVXmlPlatform.h>
@@ -232,7 +232,8 @@ void benchAttributes()
         const DecodeRoute route =
             where == AttributeHost::Envelope ? DecodeRoute::Envelope : DecodeRoute::Payload;
         GrowingRun ours(DecodePath::Public), dom(DecodePath::DomReference);
-        for (int count = 40000; count <= 640000; count *= 2) {
+        // Up to the bound of 10,000 attributes, then past it, where the scan ends at the element.
+        for (int count : {2500, 5000, 10000, 10001, 40000, 160000, 640000}) {
             const std::string text = attributeHeavy(where, count);
             std::printf("  %-8s %7d attributes (%4.1f MB)", attributeHostName(where), count, mb(text.size()));
             ours.run(route, text, count);
@@ -364,6 +365,15 @@ void benchHostileShapes()
                  DecodeRoute::Envelope);
     benchHostile("nested lists in a payload", nestedElements("list", 32000000), DecodeRoute::Payload);
     benchHostile("distinct element names in a payload", distinctNames(16500000), DecodeRoute::Payload, true);
+    // As many attributes on one element as 19.7 MB of them hold (longer numbers, longer
+    // attributes: the count is found in two steps).
+    int attributes = 1000000;
+    for (int step = 0; step < 2; ++step)
+        attributes =
+            static_cast<int>(19.7e6 * attributes
+                             / static_cast<double>(attributeHeavy(AttributeHost::String, attributes).size()));
+    benchHostile(("one element of " + std::to_string(attributes) + " attributes").c_str(),
+                 attributeHeavy(AttributeHost::String, attributes), DecodeRoute::Payload);
 }
 
 // Each path on its own, the other's tree gone; a failure (the DOM path runs out of

@@ -1,5 +1,6 @@
 #include "soap/dom/QVXmlStreamParser.h"
 
+#include "soap/xerces/AttributeBound.h"
 #include "soap/xerces/OpenElementBound.h"
 #include "soap/xerces/SurrogatePairs.h"
 #include "soap/xerces/XmlParseErrors.h"
@@ -58,6 +59,7 @@ void QVXmlStreamParser::parseBuffer(const char* text, const XMLCh* encoding)
     size_t length = 0;
     const char* xml = joinSurrogatePairReferences(text, joined, &length);
     runDescribingExceptions(text, [&] {
+        xml = boundAttributes(xml, length, encoding, joined);
         // The terminating NUL is the buffer's last byte.
         MemBufInputSource source(reinterpret_cast<const XMLByte*>(xml), length + 1, "", false, &mMemory);
         if (encoding) source.setEncoding(encoding);

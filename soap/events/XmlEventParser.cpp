@@ -1,5 +1,6 @@
 #include "soap/events/XmlEventParser.h"
 
+#include "soap/xerces/AttributeBound.h"
 #include "soap/xerces/OpenElementBound.h"
 #include "soap/xerces/SurrogatePairs.h"
 #include "soap/xerces/XmlParseErrors.h"
@@ -50,7 +51,8 @@ public:
         mEvents->endElement(decl, uriId, isRoot, prefix);
     }
     void endEntityReference(const XMLEntityDecl& entity) override { mEvents->endEntityReference(entity); }
-    void ignorableWhitespace(const XMLCh* const chars, const XMLSize_t length, const bool cdataSection) override
+    void ignorableWhitespace(const XMLCh* const chars, const XMLSize_t length,
+                             const bool cdataSection) override
     {
         mEvents->ignorableWhitespace(chars, length, cdataSection);
     }
@@ -162,6 +164,7 @@ std::optional<XmlEventParser::ScanEnd> XmlEventParser::scan(const char* text, XM
     const char* xml = joinSurrogatePairReferences(text, joined, &length);
     ScanEnd end = ScanEnd::Ended;
     const auto parse = [&] {
+        xml = boundAttributes(xml, length, encoding, joined);
         // The terminating NUL is the buffer's last byte.
         MemBufInputSource source(reinterpret_cast<const XMLByte*>(xml), length + 1, "", false, &mMemory);
         // Read where it lies: the text outlives the parse.

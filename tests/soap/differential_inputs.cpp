@@ -234,13 +234,16 @@ void addHostileShapes(std::vector<DifferentialInput>& inputs)
     addResponse(inputs, "envelope in ISO-8859-1",
                 carrying("&lt;string&gt;Z\xfcrich &#xFC; \xe9&lt;/string&gt;",
                          "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>"));
-    for (AttributeHost where : {AttributeHost::String, AttributeHost::Tree, AttributeHost::Envelope}) {
-        const std::string text = attributeHeavy(where, 300);
-        const std::string name = std::string("300 attributes on the ") + attributeHostName(where);
-        if (where == AttributeHost::Envelope)
-            addResponse(inputs, name, text);
-        else
-            addPayload(inputs, name, text);
+    // Attributes on one element: a few, and the bound of 10,000 reached and passed.
+    for (int count : {300, 10000, 10001}) {
+        for (AttributeHost where : {AttributeHost::String, AttributeHost::Tree, AttributeHost::Envelope}) {
+            const std::string text = attributeHeavy(where, count);
+            const std::string name = std::to_string(count) + " attributes on the " + attributeHostName(where);
+            if (where == AttributeHost::Envelope)
+                addResponse(inputs, name, text);
+            else
+                addPayload(inputs, name, text);
+        }
     }
 
     // Responses: where the carrying elements are, and what their texts hold.
