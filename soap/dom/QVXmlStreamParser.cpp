@@ -58,8 +58,9 @@ void QVXmlStreamParser::parseBuffer(const char* text, const XMLCh* encoding)
     std::string joined;
     size_t length = 0;
     const char* xml = joinSurrogatePairReferences(text, joined, &length);
+    // Outside the parse: its own running out of memory is no parser's.
+    xml = boundAttributes(xml, length, encoding, joined);
     runDescribingExceptions(text, [&] {
-        xml = boundAttributes(xml, length, encoding, joined);
         // The terminating NUL is the buffer's last byte.
         MemBufInputSource source(reinterpret_cast<const XMLByte*>(xml), length + 1, "", false, &mMemory);
         if (encoding) source.setEncoding(encoding);

@@ -162,9 +162,10 @@ std::optional<XmlEventParser::ScanEnd> XmlEventParser::scan(const char* text, XM
     std::string joined;
     size_t length = 0;
     const char* xml = joinSurrogatePairReferences(text, joined, &length);
+    // Outside the parse: its own running out of memory is no parser's.
+    xml = boundAttributes(xml, length, encoding, joined);
     ScanEnd end = ScanEnd::Ended;
     const auto parse = [&] {
-        xml = boundAttributes(xml, length, encoding, joined);
         // The terminating NUL is the buffer's last byte.
         MemBufInputSource source(reinterpret_cast<const XMLByte*>(xml), length + 1, "", false, &mMemory);
         // Read where it lies: the text outlives the parse.

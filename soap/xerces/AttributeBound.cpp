@@ -11,6 +11,7 @@
 #include <cctype>
 #include <cstring>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 using namespace xercesc;
@@ -143,17 +144,17 @@ private:
 // when there is none.
 std::string declaredEncoding(const char* text, size_t length)
 {
-    const std::string head(text, std::min<size_t>(length, 512));
+    const std::string_view head(text, std::min<size_t>(length, 512));
     const size_t declaration = head.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
     if (head.compare(declaration, 5, "<?xml") != 0) return {};
     const size_t end = head.find("?>", declaration);
     size_t at = head.find("encoding", declaration);
-    if (at == std::string::npos || at > end) return {};
+    if (at == std::string_view::npos || at > end) return {};
     at = head.find_first_of("\"'", at);
-    if (at == std::string::npos || at > end) return {};
+    if (at == std::string_view::npos || at > end) return {};
     const size_t close = head.find(head[at], at + 1);
-    if (close == std::string::npos || close > end) return {};
-    std::string name = head.substr(at + 1, close - at - 1);
+    if (close == std::string_view::npos || close > end) return {};
+    std::string name(head.substr(at + 1, close - at - 1));
     for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return name;
 }
@@ -207,6 +208,19 @@ size_t transcodedBoundLength(const char* text, size_t length, const XMLCh* encod
     return offset;
 }
 
+// Whether the scanner keeps the encoding it found in the bytes over this declared one: it
+// does for every name of UTF-16 and UCS-4 (with a warning) in a text of single bytes,
+// which every NUL-terminated text is.
+bool keepsEncodingFoundOver(const std::string& name)
+{
+    static const char* const kWideNames[] = {"UTF-16", "UCS2",  "IBM1200",         "IBM-1200",
+                                             "UTF16",  "UCS-2", "ISO-10646-UCS-2", "UCS4",
+                                             "UCS-4",  "UCS_4", "UTF-32",          "ISO-10646-UCS-4"};
+    for (const char* wide : kWideNames)
+        if (name == wide) return true;
+    return false;
+}
+
 }  // namespace
 
 size_t attributeBoundLength(const char* text, size_t length, const XMLCh* encoding)
@@ -219,6 +233,7 @@ size_t attributeBoundLength(const char* text, size_t length, const XMLCh* encodi
             name += static_cast<char>(*c < 0x80 ? std::toupper(static_cast<int>(*c)) : '?');
     } else if (!ebcdic) {
         name = declaredEncoding(text, length);
+        if (keepsEncodingFoundOver(name)) name.clear();
     }
     if (!ebcdic && writesMarkupInAscii(name)) return CrowdedElementSearch<char>(text, length).find();
     if (ebcdic) return transcodedBoundLength(text, length, u"IBM037");

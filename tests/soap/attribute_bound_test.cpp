@@ -121,8 +121,9 @@ std::string inEbcdic(const std::string& ascii)
     return bytes;
 }
 
-// Texts that the scanner reads through a transcoder: an EBCDIC one, and one whose declared
-// encoding is ASCII-based but not among those read as bytes.
+// Texts that the scanner reads through a transcoder (an EBCDIC one, one whose declared
+// encoding is ASCII-based but not among those read as bytes), and texts of single bytes
+// that declare a wide encoding, which the scanner reads as bytes all the same.
 TEST(AttributeBound, TranscodedTextsAreBoundedAlike)
 {
     struct Form {
@@ -132,6 +133,11 @@ TEST(AttributeBound, TranscodedTextsAreBoundedAlike)
     };
     const Form forms[] = {
         {"IBM037", "<?xml version=\"1.0\" encoding=\"IBM037\"?>", inEbcdic},
+        // Declared over single bytes, which the scanner then reads as it found them.
+        {"UTF-16 declared over ASCII", "<?xml version='1.0' encoding='UTF-16'?>",
+         [](const std::string& text) { return text; }},
+        {"ISO-10646-UCS-4 declared over ASCII", "<?xml version='1.0' encoding='iso-10646-ucs-4'?>",
+         [](const std::string& text) { return text; }},
         {"USASCII", "<?xml version=\"1.0\" encoding=\"USASCII\"?>",
          [](const std::string& text) { return text; }},
     };
