@@ -140,20 +140,31 @@ private:
     size_t mLength;
 };
 
+// Whether name is an encoding name as the scanner takes one: a letter, then letters,
+// digits, '.', '_' and '-'; shorter than any transcoder's name.
+bool isEncodingName(std::string_view name)
+{
+    const auto letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
+    if (name.empty() || name.size() >= 60 || !letter(name[0])) return false;
+    for (const char c : name)
+        if (!letter(c) && !(c >= '0' && c <= '9') && c != '.' && c != '_' && c != '-') return false;
+    return true;
+}
+
 // The encoding that the XML declaration at the start of text names, in capitals; empty
-// when there is none.
+// when there is none, or no name that the scanner would take (it then ends the scan at
+// the declaration).
 std::string declaredEncoding(const char* text, size_t length)
 {
-    const std::string_view head(text, std::min<size_t>(length, 512));
-    const size_t declaration = head.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
-    if (head.compare(declaration, 5, "<?xml") != 0) return {};
-    const size_t end = head.find("?>", declaration);
+    const std::string_view all(text, length);
+    const size_t declaration = all.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+    if (all.compare(declaration, 5, "<?xml") != 0) return {};
+    const std::string_view head = all.substr(0, all.find("?>", declaration));
     size_t at = head.find("encoding", declaration);
-    if (at == std::string_view::npos || at > end) return {};
-    at = head.find_first_of("\"'", at);
-    if (at == std::string_view::npos || at > end) return {};
+    if (at != std::string_view::npos) at = head.find_first_of("\"'", at);
+    if (at == std::string_view::npos) return {};
     const size_t close = head.find(head[at], at + 1);
-    if (close == std::string_view::npos || close > end) return {};
+    if (close == std::string_view::npos || !isEncodingName(head.substr(at + 1, close - at - 1))) return {};
     std::string name(head.substr(at + 1, close - at - 1));
     for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return name;
