@@ -17,7 +17,6 @@
 #include <vavezova/QVXmlPlatform.h>
 #include <vavezova/vavezova.h>
 
-#include "client/QVHttpRequestWorker.h"
 #include "client/RequestStart.h"
 #include "client/RequestTable.h"
 #include "platform/platform.h"
@@ -174,7 +173,7 @@ int VAVEZOVA_CALL vavezova_manager_send(vavezova_manager* manager, int id, const
 void VAVEZOVA_CALL vavezova_manager_interrupt(vavezova_manager* manager, int id)
 {
     if (!manager) return;
-    if (std::shared_ptr<QVHttpRequestWorker> worker = manager->table->find(id)) worker->interrupt();
+    manager->table->interrupt(id);
 }
 
 void VAVEZOVA_CALL vavezova_manager_destroy(vavezova_manager* manager)

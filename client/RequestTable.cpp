@@ -14,35 +14,51 @@ void RequestTable::deliver(int id, char* text) const
 
 void RequestTable::enter(int id, std::shared_ptr<QVHttpRequestWorker> worker)
 {
-    std::shared_ptr<QVHttpRequestWorker> replaced;  // let go of outside the lock
     std::lock_guard<std::mutex> guard(mLock);
-    std::shared_ptr<QVHttpRequestWorker>& entry = mEntries[id];
-    replaced.swap(entry);
-    entry = std::move(worker);
+    mEntries.emplace(id, std::move(worker));
 }
 
-std::shared_ptr<QVHttpRequestWorker> RequestTable::find(int id) const
+bool RequestTable::holds(int id, const QVHttpRequestWorker* worker) const
 {
     std::lock_guard<std::mutex> guard(mLock);
-    const auto it = mEntries.find(id);
-    return it == mEntries.end() ? nullptr : it->second;
+    const auto range = mEntries.equal_range(id);
+    for (auto it = range.first; it != range.second; ++it) {
+        if (it->second.get() == worker) return true;
+    }
+    return false;
 }
 
-void RequestTable::remove(int id, const QVHttpRequestWorker* onlyWorker)
+void RequestTable::remove(int id, const QVHttpRequestWorker* worker)
 {
-    std::shared_ptr<QVHttpRequestWorker> removed;
+    std::vector<std::shared_ptr<QVHttpRequestWorker>> removed;  // let go of outside the lock
     std::lock_guard<std::mutex> guard(mLock);
-    const auto it = mEntries.find(id);
-    if (it == mEntries.end() || (onlyWorker && it->second.get() != onlyWorker)) return;
-    removed.swap(it->second);
-    mEntries.erase(it);
+    const auto range = mEntries.equal_range(id);
+    for (auto it = range.first; it != range.second;) {
+        if (worker && it->second.get() != worker) {
+            ++it;
+            continue;
+        }
+        removed.push_back(std::move(it->second));
+        it = mEntries.erase(it);
+    }
 }
 
 void RequestTable::clear()
 {
-    std::map<int, std::shared_ptr<QVHttpRequestWorker>> removed;
+    std::multimap<int, std::shared_ptr<QVHttpRequestWorker>> removed;
     std::lock_guard<std::mutex> guard(mLock);
     removed.swap(mEntries);
+}
+
+void RequestTable::interrupt(int id) const
+{
+    std::vector<std::shared_ptr<QVHttpRequestWorker>> found;
+    {
+        std::lock_guard<std::mutex> guard(mLock);
+        const auto range = mEntries.equal_range(id);
+        for (auto it = range.first; it != range.second; ++it) found.push_back(it->second);
+    }
+    for (const std::shared_ptr<QVHttpRequestWorker>& worker : found) worker->interrupt();
 }
 
 std::size_t RequestTable::size() const

@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 class QVHttpRequestWorker;
 class QVResponseListener;
@@ -26,23 +27,30 @@ public:
     // The delivery step: onResponse(id, text) on the current listener, then free(text).
     void deliver(int id, char* text) const;
 
-    // Enters worker under id, in place of any entry there (whose worker runs on).
+    // Enters worker under id, beside the requests already running under it: a host may
+    // send an id again before its earlier request has ended.
     void enter(int id, std::shared_ptr<QVHttpRequestWorker> worker);
-    // The worker entered under id, kept alive for the caller; null when there is none.
-    std::shared_ptr<QVHttpRequestWorker> find(int id) const;
-    // Takes out the entry under id: whichever worker it holds, or only while it holds
-    // onlyWorker when that is given.
-    void remove(int id, const QVHttpRequestWorker* onlyWorker = nullptr);
+    // Whether worker is still entered under id.
+    bool holds(int id, const QVHttpRequestWorker* worker) const;
+    // Takes out worker's own entry under id, or every entry under id when worker is null
+    // (their workers run on). A request that ends takes out its own entry only, never that
+    // of a later request sent under the same id.
+    void remove(int id, const QVHttpRequestWorker* worker = nullptr);
     // Takes out every entry; their workers run on.
     void clear();
 
+    // Interrupts every request entered under id, one after another, each kept alive until
+    // its interrupt has returned: the interrupt of either manager, C++ or C.
+    void interrupt(int id) const;
+
+    // The entries: one per running request.
     std::size_t size() const;
     // Workers of this table not yet destroyed (each counts itself in and out).
     std::atomic<int>& liveWorkers() { return mLiveWorkers; }
 
 private:
     mutable std::mutex mLock;
-    std::map<int, std::shared_ptr<QVHttpRequestWorker>> mEntries;
+    std::multimap<int, std::shared_ptr<QVHttpRequestWorker>> mEntries;
     std::atomic<QVResponseListener*> mListener;
     std::atomic<int> mLiveWorkers{0};
 };

@@ -2,6 +2,7 @@
 // on the wrong kind), the blocks it hands out, and the manager's requests through it.
 #include "CallbackRecording.h"
 #include "support/LoopbackHttpServer.h"
+#include "support/ResentIdInterrupts.h"
 
 #include <vavezova/QVObjectJson.h>
 #include <vavezova/QVSerDesSoapData.h>
@@ -11,9 +12,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -207,6 +210,28 @@ TEST(CInterfaceManagerTest, SendsInterruptsAndOutlivesItsManager)
     EXPECT_TRUE(listener.deliveriesFor(2).empty());
     ASSERT_EQ(listener.deliveriesFor(3).size(), 1u);
     EXPECT_EQ(listener.deliveriesFor(3)[0].text, "echo:c");
+}
+
+// The C manager shows no sign when an interrupted request has ended: the check waits
+// past the slowest reply, with a second to spare for the aborted transfers to end.
+TEST(CInterfaceManagerTest, InterruptStopsEveryRequestOfTheId)
+{
+    LoopbackHttpServer server(&replyAfterAskedDelay);
+    RecordingListener listener;
+    vavezova_manager* manager = vavezova_manager_create(server.url("/").c_str(), recordResponse, &listener);
+    ASSERT_NE(manager, nullptr);
+    std::chrono::steady_clock::time_point lastSend;
+    const ResentIdManager calls = {
+        [&](int id, const std::string& text) {
+            lastSend = std::chrono::steady_clock::now();
+            EXPECT_EQ(vavezova_manager_send(manager, id, text.c_str()), VAVEZOVA_OK);
+        },
+        [&](int id) { vavezova_manager_interrupt(manager, id); },
+        [&] { std::this_thread::sleep_until(lastSend + std::chrono::milliseconds(2500)); },
+    };
+    int id = 0;
+    for (const ResentIdCase& c : resentIdCases()) checkResentIdInterrupts(c, calls, listener, ++id);
+    vavezova_manager_destroy(manager);
 }
 
 }  // namespace

@@ -42,7 +42,14 @@ enum { VAVEZOVA_OK = 0, VAVEZOVA_NOTHING = 1, VAVEZOVA_OUT_OF_MEMORY = 2, VAVEZO
    on the request's own worker thread (calls for different requests overlap). response is
    the NUL-terminated body (also of an HTTP error status), or null when nothing arrived; it
    is lent for the call only. Inside on_response a host may send, and interrupt the id
-   being delivered. Keep context valid until every request has ended. */
+   being delivered. Keep context valid until every request has ended. An id may be sent
+   again while its earlier request runs: both run and deliver.
+
+   Unloading: a host may unload the library (dlclose, FreeLibrary) once its managers are
+   destroyed and each of their requests has had its call or been interrupted. A request's
+   thread still on its way out of the library then keeps the library's code in place: on
+   Linux the library is never unmapped once loaded, on Windows every thread that the
+   library starts holds a reference to the DLL until it has ended. */
 typedef void(VAVEZOVA_CALL* vavezova_response_fn)(void* context, int id, const char* response);
 
 /* A manager for url (handed to libcurl unchanged; null counts as empty); null when memory
@@ -55,9 +62,10 @@ VAVEZOVA_C_API vavezova_manager* VAVEZOVA_CALL vavezova_manager_create(const cha
    call comes for it), VAVEZOVA_BAD_ARGUMENT for a null manager or request. */
 VAVEZOVA_C_API int VAVEZOVA_CALL vavezova_manager_send(vavezova_manager* manager, int id,
                                                        const char* request);
-/* Stops request id if it is running: waits out a delivery in progress, then blocks for
-   200 ms while the transfer is aborted. After it returns, no call for id runs or comes,
-   unless id was sent again meanwhile. */
+/* Stops every request of id that is running: for each, waits out a delivery in progress,
+   then blocks for 200 ms while the transfer is aborted. After it returns, no call for id
+   runs or comes, also when id was sent more than once, unless id is sent again
+   meanwhile. */
 VAVEZOVA_C_API void VAVEZOVA_CALL vavezova_manager_interrupt(vavezova_manager* manager, int id);
 /* Frees the manager without stopping or waiting for its requests, which run on, deliver
    and end by themselves. */
