@@ -1,10 +1,11 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
-#include <vector>
+#include <utility>
 
 class QVHttpRequestWorker;
 class QVResponseListener;
@@ -39,8 +40,8 @@ public:
     // Takes out every entry; their workers run on.
     void clear();
 
-    // Interrupts every request entered under id, one after another, each kept alive until
-    // its interrupt has returned: the interrupt of either manager, C++ or C.
+    // Interrupts every request entered under id, oldest first, one after another, each kept
+    // alive until its interrupt has returned: the interrupt of either manager, C++ or C.
     void interrupt(int id) const;
 
     // The entries: one per running request.
@@ -49,8 +50,18 @@ public:
     std::atomic<int>& liveWorkers() { return mLiveWorkers; }
 
 private:
+    // An entry's key: the request id, then the entry's number in the order of entering.
+    // No operation but enter allocates: a request's end and an interrupt must not fail
+    // for want of memory.
+    typedef std::pair<int, std::uint64_t> Key;
+    typedef std::map<Key, std::shared_ptr<QVHttpRequestWorker>> Entries;
+
+    // The entries of id: [first, second). Called with mLock held.
+    std::pair<Entries::const_iterator, Entries::const_iterator> entriesOf(int id) const;
+
     mutable std::mutex mLock;
-    std::multimap<int, std::shared_ptr<QVHttpRequestWorker>> mEntries;
+    Entries mEntries;
+    std::uint64_t mEntered = 0;  // guarded by mLock
     std::atomic<QVResponseListener*> mListener;
     std::atomic<int> mLiveWorkers{0};
 };
