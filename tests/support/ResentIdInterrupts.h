@@ -62,9 +62,10 @@ inline void checkResentIdInterrupts(const ResentIdCase& c, const ResentIdManager
     if (c.secondDelayMs == 0) fast.push_back(second);
     const int slow = 2 - static_cast<int>(fast.size());
 
+    const std::size_t before = listener.count();
     manager.send(id, first);
     manager.send(id, second);
-    ASSERT_TRUE(listener.waitForCount(listener.count() + fast.size(), 20000));
+    ASSERT_TRUE(listener.waitForCount(before + fast.size(), 20000));
     const auto start = std::chrono::steady_clock::now();
     manager.interrupt(id);
     const auto took =
