@@ -106,10 +106,7 @@ void QVHttpRequestManager::sendRequest(int id, const char* text)
     }
 }
 
-void QVHttpRequestManager::interrupt(int id)
-{
-    if (std::shared_ptr<QVHttpRequestWorker> worker = mState->table->find(id)) worker->interrupt();
-}
+void QVHttpRequestManager::interrupt(int id) { mState->table->interrupt(id); }
 
 void QVHttpRequestManager::notify(int id, char* text, int interrupted)
 {

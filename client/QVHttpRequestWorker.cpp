@@ -47,7 +47,7 @@ void QVHttpRequestWorker::run()
     } else {
         discardResponse();
     }
-    mTable->remove(mRequestId);
+    mTable->remove(mRequestId, this);
 }
 
 void QVHttpRequestWorker::interrupt()
@@ -58,7 +58,7 @@ void QVHttpRequestWorker::interrupt()
     platform::sleepMilliseconds(200);
     // The transfer may still be appending until perform returns; after that the response
     // is ours to discard, unless the request has left the table, when the worker does it.
-    if (mTable->find(mRequestId).get() == this && mPerformed.load(std::memory_order_acquire)) {
+    if (mTable->holds(mRequestId, this) && mPerformed.load(std::memory_order_acquire)) {
         discardResponse();
     }
     releaseMutex(mMutex);

@@ -36,37 +36,60 @@ void RequestTable::deliver(int id, char* text, QVRequestOutcome outcome) const
     std::free(text);  // lent to the listener for the call only
 }
 
+std::pair<RequestTable::Entries::const_iterator, RequestTable::Entries::const_iterator>
+RequestTable::entriesOf(int id) const
+{
+    return {mEntries.lower_bound(Key(id, 0)), mEntries.upper_bound(Key(id, UINT64_MAX))};
+}
+
 void RequestTable::enter(int id, std::shared_ptr<QVHttpRequestWorker> worker)
 {
-    std::shared_ptr<QVHttpRequestWorker> replaced;  // let go of outside the lock
     std::lock_guard<std::mutex> guard(mLock);
-    std::shared_ptr<QVHttpRequestWorker>& entry = mEntries[id];
-    replaced.swap(entry);
-    entry = std::move(worker);
+    mEntries.emplace(Key(id, ++mEntered), std::move(worker));
 }
 
-std::shared_ptr<QVHttpRequestWorker> RequestTable::find(int id) const
+bool RequestTable::holds(int id, const QVHttpRequestWorker* worker) const
 {
     std::lock_guard<std::mutex> guard(mLock);
-    const auto it = mEntries.find(id);
-    return it == mEntries.end() ? nullptr : it->second;
+    for (auto range = entriesOf(id); range.first != range.second; ++range.first) {
+        if (range.first->second.get() == worker) return true;
+    }
+    return false;
 }
 
-void RequestTable::remove(int id, const QVHttpRequestWorker* onlyWorker)
+void RequestTable::remove(int id, const QVHttpRequestWorker* worker)
 {
-    std::shared_ptr<QVHttpRequestWorker> removed;
+    Entries removed;  // let go of outside the lock; moving nodes there allocates nothing
     std::lock_guard<std::mutex> guard(mLock);
-    const auto it = mEntries.find(id);
-    if (it == mEntries.end() || (onlyWorker && it->second.get() != onlyWorker)) return;
-    removed.swap(it->second);
-    mEntries.erase(it);
+    for (auto range = entriesOf(id); range.first != range.second;) {
+        const auto entry = range.first++;
+        if (!worker || entry->second.get() == worker) removed.insert(mEntries.extract(entry));
+    }
 }
 
 void RequestTable::clear()
 {
-    std::map<int, std::shared_ptr<QVHttpRequestWorker>> removed;
+    Entries removed;
     std::lock_guard<std::mutex> guard(mLock);
     removed.swap(mEntries);
+}
+
+void RequestTable::interrupt(int id) const
+{
+    // One entry at a time, found again after each interrupt: the lock is never held while
+    // an interrupt waits for a delivery, whose listener may send.
+    std::uint64_t done = 0;
+    for (;;) {
+        std::shared_ptr<QVHttpRequestWorker> worker;
+        {
+            std::lock_guard<std::mutex> guard(mLock);
+            const auto next = mEntries.upper_bound(Key(id, done));
+            if (next == mEntries.end() || next->first.first != id) return;
+            done = next->first.second;
+            worker = next->second;
+        }
+        worker->interrupt();
+    }
 }
 
 std::size_t RequestTable::size() const

@@ -2,6 +2,7 @@
 // on the wrong kind), the blocks it hands out, and the manager's requests through it.
 #include "CallbackRecording.h"
 #include "support/LoopbackHttpServer.h"
+#include "support/ResentIdInterrupts.h"
 
 #include <vavezova/QVObjectJson.h>
 #include <vavezova/QVSerDesSoapData.h>
@@ -18,6 +19,7 @@
 #include <mutex>
 #include <string>
 #include <vector>
+#include <thread>
 
 namespace {
 
@@ -280,6 +282,28 @@ TEST(CInterfaceManagerTest, TheOutcomeFunctionIsToldHowEachRequestEnded)
         EXPECT_EQ(got.length, c.kind == VAVEZOVA_REQUEST_ANSWERED ? c.body.size() : 0u);
         EXPECT_EQ(got.curl_code != 0, c.kind == VAVEZOVA_REQUEST_FAILED);
     }
+}
+
+// The C manager shows no sign when an interrupted request has ended: the check waits
+// past the slowest reply, with a second to spare for the aborted transfers to end.
+TEST(CInterfaceManagerTest, InterruptStopsEveryRequestOfTheId)
+{
+    LoopbackHttpServer server(&replyAfterAskedDelay);
+    RecordingListener listener;
+    vavezova_manager* manager = vavezova_manager_create(server.url("/").c_str(), recordResponse, &listener);
+    ASSERT_NE(manager, nullptr);
+    std::chrono::steady_clock::time_point lastSend;
+    const ResentIdManager calls = {
+        [&](int id, const std::string& text) {
+            lastSend = std::chrono::steady_clock::now();
+            EXPECT_EQ(vavezova_manager_send(manager, id, text.c_str()), VAVEZOVA_OK);
+        },
+        [&](int id) { vavezova_manager_interrupt(manager, id); },
+        [&] { std::this_thread::sleep_until(lastSend + std::chrono::milliseconds(2500)); },
+    };
+    int id = 0;
+    for (const ResentIdCase& c : resentIdCases()) checkResentIdInterrupts(c, calls, listener, ++id);
+    vavezova_manager_destroy(manager);
 }
 
 }  // namespace

@@ -170,7 +170,7 @@ TEST(HttpsTransfer, ABodyCutOnTheWayIsNeverTakenForTheWhole)
         {"/chunked", Got::Whole, Got::Whole, Got::Whole, Got::Whole},
     };
 #if defined(_WIN32)
-    const bool wine = underWine();
+    const bool wine = test_support::underWine();
     const bool schannel = true;
 #else
     const bool wine = false;

@@ -22,12 +22,19 @@ struct QVRequestLimits;
 // sendRequest, and interrupt for its own id (it returns after the 200 ms pause, and the text
 // it was given stays valid until onResponse returns). interrupt waits out a delivery that is
 // running, so two listeners that interrupt each other's requests from inside onResponse wait
-// for each other forever: don't.
+// for each other forever: don't (two requests of one id delivering at once, each
+// interrupting that id, are such a pair).
 //
 // A manager constructed with a QVOutcomeListener tells it how each request ended instead
 // (QVOutcomeListener.h); setLimits gives either kind time-outs and a largest body. Without
 // them a manager behaves as it always has: libcurl's own 300 s connect time-out is the
 // only one, and a server that sends without end makes the body grow until memory runs out.
+//
+// Unloading: a host may unload the library (dlclose, FreeLibrary) once its managers are
+// destroyed and each of their requests has had its onResponse or been interrupted. A
+// request's thread still on its way out of the library then keeps the library's code in
+// place: on Linux the library is never unmapped once loaded, on Windows every thread that
+// the library starts holds a reference to the DLL until it has ended.
 class VAVEZOVA_API QVHttpRequestManager {
 public:
     // A manager for address (a URL handed to libcurl unchanged; another scheme than http
@@ -48,13 +55,15 @@ public:
     ~QVHttpRequestManager();
 
     // Starts request id with a copy of text (null counts as empty) and returns without
-    // waiting for it. A request entered under an id already running replaces it in the
-    // table; both run and deliver. Nothing happens when the request cannot be set up.
+    // waiting for it. A request sent under an id that is already running runs beside the
+    // earlier one: both deliver, and interrupt(id) stops both. Nothing happens when the
+    // request cannot be set up.
     virtual void sendRequest(int id, const char* text);
-    // Stops request id, if it is running, so that its listener is not called: waits for a
-    // delivery in progress to finish, then blocks for 200 ms while the transfer is aborted.
-    // Returns at once for an unknown id. After it returns, no onResponse for id runs or
-    // comes, unless id was entered again meanwhile.
+    // Stops every request of id that is running, so that its listener is not called: for
+    // each, waits for a delivery in progress to finish, then blocks for 200 ms while the
+    // transfer is aborted. Returns at once for an unknown id. After it returns, no
+    // onResponse for id runs or comes, also when id was sent more than once, unless id is
+    // sent again meanwhile.
     virtual void interrupt(int id);
 
     // The delivery step for a caller's text from malloc: with interrupted 0, calls
@@ -62,8 +71,8 @@ public:
     // length is its strlen) and then frees text; otherwise does nothing and text stays the
     // caller's.
     void notify(int id, char* text, int interrupted);
-    // Forgets request id; the request runs on and still delivers, but interrupt no longer
-    // finds it.
+    // Forgets every request of id; they run on and still deliver, but interrupt no longer
+    // finds them.
     void removeThreadFromTable(int id);
 
     // The time-outs and size limit of the requests sent from now on (QVOutcomeListener.h);

@@ -52,12 +52,19 @@ enum {
    the NUL-terminated body (also of an HTTP error status), or null when nothing arrived or
    the body holds a NUL byte; it is lent for the call only. A manager made with
    vavezova_manager_create_ex calls on_outcome instead, which is told how the request ended.
+   An id may be sent again while its earlier request runs: both run and deliver.
 
    Threads: send and interrupt may be called at once from any threads; destroy must not
    overlap another call on the same manager, which is not used after it. Inside
    on_response or on_outcome a host may send, interrupt the id being delivered, and destroy
    the manager (the request being delivered, and any others running, finish as destroy
-   says). Keep context valid until every request has ended. */
+   says). Keep context valid until every request has ended.
+
+   Unloading: a host may unload the library (dlclose, FreeLibrary) once its managers are
+   destroyed and each of their requests has had its call or been interrupted. A request's
+   thread still on its way out of the library then keeps the library's code in place: on
+   Linux the library is never unmapped once loaded, on Windows every thread that the
+   library starts holds a reference to the DLL until it has ended. */
 typedef void(VAVEZOVA_CALL* vavezova_response_fn)(void* context, int id, const char* response);
 
 /* How a request ended: the kind, and for a failure its reason. */
@@ -129,9 +136,10 @@ VAVEZOVA_C_API vavezova_manager* VAVEZOVA_CALL vavezova_manager_create_ex(const 
    when it could not be set up for another reason (then no call comes either). */
 VAVEZOVA_C_API int VAVEZOVA_CALL vavezova_manager_send(vavezova_manager* manager, int id,
                                                        const char* request);
-/* Stops request id if it is running: waits out a delivery in progress, then blocks for
-   200 ms while the transfer is aborted. After it returns, no call for id runs or comes,
-   unless id was sent again meanwhile. */
+/* Stops every request of id that is running: for each, waits out a delivery in progress,
+   then blocks for 200 ms while the transfer is aborted. After it returns, no call for id
+   runs or comes, also when id was sent more than once, unless id is sent again
+   meanwhile. */
 VAVEZOVA_C_API void VAVEZOVA_CALL vavezova_manager_interrupt(vavezova_manager* manager, int id);
 /* Frees the manager without stopping or waiting for its requests, which run on, deliver
    and end by themselves. */
