@@ -29,6 +29,10 @@
 #include <thread>
 #include <vector>
 
+#include <windows.h>
+
+#include "windows/large_regions.h"
+
 using test_support::LoopbackServerProcess;
 using test_support::RecordingListener;
 
@@ -36,13 +40,15 @@ namespace {
 
 const int kWaitMs = 20000;
 
-// Takes the process's whole address space in blocks of 1 MB, then gives back spareBlocks
-// of them, so that no larger block can be had until it is destroyed.
+// Takes the process's whole address space (large regions reserved, the rest in blocks of
+// 1 MB), then gives back spareBlocks of the blocks, so that no larger block can be had
+// until it is destroyed.
 class AddressSpaceHog {
 public:
     explicit AddressSpaceHog(std::size_t spareBlocks)
     {
-        mBlocks.reserve(8192);  // more than a 32-bit process can hold
+        large_regions_reserve(&mLarge);
+        mBlocks.reserve(8192);  // more than a 32-bit process, or the holes, can hold
         while (mBlocks.size() < mBlocks.capacity()) {
             void* block = std::malloc(kBlock);
             if (!block) break;
@@ -56,6 +62,7 @@ public:
     ~AddressSpaceHog()
     {
         for (void* block : mBlocks) std::free(block);
+        large_regions_release(&mLarge);
     }
     AddressSpaceHog(const AddressSpaceHog&) = delete;
     AddressSpaceHog& operator=(const AddressSpaceHog&) = delete;
@@ -65,6 +72,7 @@ public:
 private:
     static const std::size_t kBlock = 1 << 20;
     std::vector<void*> mBlocks;
+    large_regions mLarge;
 };
 
 std::string decoded(const std::string& payload)

@@ -7,7 +7,17 @@
    also find it with GetProcAddress. Every block that a function hands out is freed
    through this interface (vavezova_free, vavezova_object_destroy), never with the
    host's own free: the host's C runtime need not be the library's. No exception ever
-   leaves a function of this interface. */
+   leaves a function of this interface.
+
+   What differs by width (the library exists for Linux x86-64 and for 32-bit and 64-bit
+   Windows, from the same sources): unsigned long, the type of table rows and columns, is
+   32 bits on Windows of both widths and 64 bits on Linux x86-64, so a Windows table's row
+   and column numbers and counts stop at 4294967295 (a cell stored there makes the count
+   4294967295, the largest it can hold). size_t (list, map and child counts and indexes,
+   entry counts) and pointers are 32 bits in a 32-bit process and 64 bits in a 64-bit one;
+   a 32-bit process's 2-4 GB of address space is what bounds a decode there, and running
+   out of it gives VAVEZOVA_OUT_OF_MEMORY. Nothing else differs: the same functions, kinds,
+   results and bounds on every platform. */
 #ifndef VAVEZOVA_VAVEZOVA_H
 #define VAVEZOVA_VAVEZOVA_H
 
