@@ -26,14 +26,27 @@ for file in include/vavezova/vavezova.h lib/vavezova.lib lib/vavezova.def bin/va
   [ -e "$package/$file" ] || fail "$file is not in the package"
 done
 
-mingw_lib=/usr/$triplet/lib
+# kernel32.lib and msvcrt.lib as an MSVC host gets them (the SDK's, SAFESEH-compatible),
+# made by LLVM's dlltool for the functions the host calls: mingw-w64's GNU-made import
+# libraries carry no SAFESEH mark. On 32-bit, kernel32's functions are __stdcall and their
+# import names undecorated.
+case $arch in i686) machine=i386 decorate=true ;; x86_64) machine=i386:x86-64 decorate=false ;; esac
+at() { if $decorate; then echo "$1@$2"; else echo "$1"; fi; }
+{ echo "LIBRARY kernel32.dll"; echo EXPORTS
+  for function in CreateSemaphoreA:16 ReleaseSemaphore:12 WaitForSingleObject:8 Sleep:4 VirtualAlloc:16 \
+                  VirtualFree:12 ExitProcess:4; do at "${function%:*}" "${function#*:}"; done; } >"$work/kernel32.def"
+printf 'LIBRARY msvcrt.dll\nEXPORTS\n%s\n' __getmainargs printf sprintf fflush fopen fread fclose malloc free \
+  memset memcpy strlen strcmp >"$work/msvcrt.def"
+for library in kernel32 msvcrt; do
+  llvm-dlltool -m "$machine" -k -d "$work/$library.def" -l "$work/$library.lib" || fail "no $library.lib"
+done
 "$clang" --target="$arch-pc-windows-msvc" -std=c99 -Wall -Wextra -Werror -I"$package/include" \
   -c "$source/tests/windows-capi/msvc_host.c" -o "$work/msvc_host.obj" || fail "the host does not compile"
 "$lld_link" /nologo /subsystem:console /nodefaultlib /entry:host_start "$work/msvc_host.obj" \
-  "$package/lib/vavezova.lib" "$mingw_lib/libkernel32.a" "$mingw_lib/libmsvcrt.a" \
+  "$package/lib/vavezova.lib" "$work/kernel32.lib" "$work/msvcrt.lib" \
   /out:"$package/bin/msvc_host.exe" || fail "the host does not link"
-imports=$("$triplet-objdump" -p "$package/bin/msvc_host.exe" | sed -n 's/.*DLL Name: //p' | sort | tr '\n' ' ')
-[ "$imports" = "KERNEL32.dll msvcrt.dll vavezova.dll " ] || fail "the host imports $imports"
+imports=$("$triplet-objdump" -p "$package/bin/msvc_host.exe" | sed -n 's/.*DLL Name: //p' | tr A-Z a-z | sort | tr '\n' ' ')
+[ "$imports" = "kernel32.dll msvcrt.dll vavezova.dll " ] || fail "the host imports $imports"
 
 port=$(cat "$state/port") || fail "no loopback server process"
 plain=$source/examples/responses/library-catalog.xml

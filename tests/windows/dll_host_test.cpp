@@ -67,7 +67,7 @@ public:
     AddressSpaceHog(const AddressSpaceHog&) = delete;
     AddressSpaceHog& operator=(const AddressSpaceHog&) = delete;
 
-    std::size_t megabytes() const { return mBlocks.size(); }
+    std::size_t megabytes() const { return mBlocks.size() + static_cast<std::size_t>(mLarge.bytes >> 20); }
 
 private:
     static const std::size_t kBlock = 1 << 20;
