@@ -64,7 +64,15 @@ run_windows() {
   scripts/wine-session.sh start "$top/wine" "$arch"
   trap "scripts/wine-session.sh stop '$top/wine' $arch" EXIT
   eval "$(scripts/wine-session.sh env "$top/wine" "$arch")"
-  run_ctest "$top/build"
+  if [ "$width" = 32 ]; then
+    run_ctest "$top/build"
+  else
+    # The out-of-memory runs take a process's whole address space in 1 MB blocks, which a
+    # 32-bit process's 2-4 GB bounds. A 64-bit one's 128 TB cannot be taken so (wine64 keeps
+    # a byte for every page reserved: 32 GB of it), so the suite runs with its address space
+    # made small instead, 6 GiB, of which wine64 itself takes about 0.5.
+    (ulimit -v $((6 << 20)); run_ctest "$top/build")
+  fi
   scripts/wine-session.sh stop "$top/wine" "$arch"
   trap - EXIT
 }

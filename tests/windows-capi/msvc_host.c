@@ -28,7 +28,6 @@ __declspec(dllimport) __declspec(noreturn) void __stdcall ExitProcess(unsigned i
 #define MEM_RESERVE 0x2000
 #define MEM_RELEASE 0x8000
 #define PAGE_NOACCESS 0x01
-#include "../windows/large_regions.h"
 
 typedef struct FILE FILE;
 int __cdecl __getmainargs(int* argc, char*** argv, char*** environment, int expand, int* startInfo);
@@ -162,9 +161,8 @@ static int exchange(char** argv)
 
 static int out_of_memory(void)
 {
-    enum { kBlocks = 4096, kBlock = 1 << 20, kPayload = 64 << 20 };
+    enum { kBlocks = 8192, kBlock = 1 << 20, kPayload = 64 << 20 };
     static void* blocks[kBlocks];
-    static large_regions large;
     char* payload = (char*)malloc(kPayload + 32);
     vavezova_object* tree = NULL;
     int taken = 0, status, after, errors = 0;
@@ -173,14 +171,12 @@ static int out_of_memory(void)
     memset(payload + 8, 'a', kPayload);
     memcpy(payload + 8 + kPayload, "</string>", 10);
     /* Every free megabyte of the address space is taken, then 8 of them given back. */
-    large_regions_reserve(&large);
     while (taken < kBlocks
            && (blocks[taken] = VirtualAlloc(NULL, kBlock, MEM_RESERVE, PAGE_NOACCESS)) != NULL)
         ++taken;
     for (after = 0; after < 8 && taken > 0; ++after) VirtualFree(blocks[--taken], 0, MEM_RELEASE);
     status = vavezova_decode_payload(payload, 0, &tree);
     while (taken > 0) VirtualFree(blocks[--taken], 0, MEM_RELEASE);
-    large_regions_release(&large);
     free(payload);
     if (status != VAVEZOVA_OUT_OF_MEMORY || tree != NULL)
         errors += fail("a decode without memory did not say so");

@@ -29,10 +29,6 @@
 #include <thread>
 #include <vector>
 
-#include <windows.h>
-
-#include "windows/large_regions.h"
-
 using test_support::LoopbackServerProcess;
 using test_support::RecordingListener;
 
@@ -40,15 +36,13 @@ namespace {
 
 const int kWaitMs = 20000;
 
-// Takes the process's whole address space (large regions reserved, the rest in blocks of
-// 1 MB), then gives back spareBlocks of the blocks, so that no larger block can be had
-// until it is destroyed.
+// Takes the process's whole address space in blocks of 1 MB, then gives back spareBlocks
+// of them, so that no larger block can be had until it is destroyed.
 class AddressSpaceHog {
 public:
     explicit AddressSpaceHog(std::size_t spareBlocks)
     {
-        large_regions_reserve(&mLarge);
-        mBlocks.reserve(8192);  // more than a 32-bit process, or the holes, can hold
+        mBlocks.reserve(8192);  // more than a 32-bit process can hold
         while (mBlocks.size() < mBlocks.capacity()) {
             void* block = std::malloc(kBlock);
             if (!block) break;
@@ -62,17 +56,15 @@ public:
     ~AddressSpaceHog()
     {
         for (void* block : mBlocks) std::free(block);
-        large_regions_release(&mLarge);
     }
     AddressSpaceHog(const AddressSpaceHog&) = delete;
     AddressSpaceHog& operator=(const AddressSpaceHog&) = delete;
 
-    std::size_t megabytes() const { return mBlocks.size() + static_cast<std::size_t>(mLarge.bytes >> 20); }
+    std::size_t megabytes() const { return mBlocks.size(); }
 
 private:
     static const std::size_t kBlock = 1 << 20;
     std::vector<void*> mBlocks;
-    large_regions mLarge;
 };
 
 std::string decoded(const std::string& payload)

@@ -1,6 +1,6 @@
 // Runs out of memory while decoding, on a thread that has never thrown, and says by name
-// which exception reached it: the address space is taken (large regions reserved, the rest
-// in blocks of 1 MB), all but 12 MB of it, before the decode.
+// which exception reached it: the address space is taken in blocks of 1 MB, all but 12 of
+// them, before the decode.
 //
 //   catching_host long-text       a string of 64 MB: the library's text buffer cannot grow
 //   catching_host long-attribute  an attribute value of 64 MB: the parser's buffer cannot grow
@@ -23,16 +23,10 @@
 #include <thread>
 #include <vector>
 
-#include <windows.h>
-
-#include "../large_regions.h"
-
 namespace {
 
 std::string decodeWithMemoryNearlyGone(const std::string& text)
 {
-    static large_regions large;
-    large_regions_reserve(&large);
     std::vector<void*> blocks;
     blocks.reserve(8192);
     while (blocks.size() < blocks.capacity()) {
@@ -55,7 +49,6 @@ std::string decodeWithMemoryNearlyGone(const std::string& text)
         outcome = "caught std::bad_alloc";
     }
     for (void* block : blocks) std::free(block);
-    large_regions_release(&large);
     return outcome;
 }
 
