@@ -25,10 +25,7 @@ namespace {
 
 // A long option as the stand-in keeps it: widened to a pointer (long is narrower on 64-bit
 // Windows).
-long asLong(void* value)
-{
-    return static_cast<long>(reinterpret_cast<std::intptr_t>(value));
-}
+long asLong(void* value) { return static_cast<long>(reinterpret_cast<std::intptr_t>(value)); }
 
 class MissingCurlTest : public ::testing::Test {
 protected:
