@@ -111,18 +111,7 @@ if(WIN32)
   # A small host to start from: examples/host, and a response for it to send to an echo service.
   install(FILES ${PROJECT_SOURCE_DIR}/examples/host/CMakeLists.txt ${PROJECT_SOURCE_DIR}/examples/host/main.cpp
     ${PROJECT_SOURCE_DIR}/examples/responses/library-catalog.xml DESTINATION example)
-  # README.txt names the width's compilers and runtime DLLs.
-  if(VAVEZOVA_WINDOWS_WIDTH EQUAL 64)
-    set(VAVEZOVA_MINGW_DEBIAN_ARCH x86-64)
-    set(VAVEZOVA_LIBGCC_DLL libgcc_s_seh-1.dll)
-    set(VAVEZOVA_UNWINDING SEH)
-    set(VAVEZOVA_OTHER_WIDTH 32)
-  else()
-    set(VAVEZOVA_MINGW_DEBIAN_ARCH i686)
-    set(VAVEZOVA_LIBGCC_DLL libgcc_s_dw2-1.dll)
-    set(VAVEZOVA_UNWINDING DW2)
-    set(VAVEZOVA_OTHER_WIDTH 64)
-  endif()
+  # README.txt names the width's compilers and runtime DLLs (cmake/Windows.cmake).
   configure_file(${CMAKE_CURRENT_LIST_DIR}/windows/USING.txt ${PROJECT_BINARY_DIR}/README.txt @ONLY)
   install(FILES ${PROJECT_BINARY_DIR}/README.txt ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION .)
   set(CPACK_GENERATOR ZIP)

@@ -11,13 +11,22 @@ if(NOT WIN32)
   return()
 endif()
 
-# What the width decides: the mingw-w64 triplet (its tools and sysroot), the package's name.
+# What the width decides: the mingw-w64 triplet (its tools and sysroot), the package's name,
+# and what its README.txt names (Debian's compiler package, libgcc's DLL and unwinding).
 if(CMAKE_SIZEOF_VOID_P EQUAL 8)
   set(VAVEZOVA_WINDOWS_WIDTH 64)
+  set(VAVEZOVA_OTHER_WIDTH 32)
   set(VAVEZOVA_MINGW_ARCH x86_64)
+  set(VAVEZOVA_MINGW_DEBIAN_ARCH x86-64)
+  set(VAVEZOVA_LIBGCC_DLL libgcc_s_seh-1.dll)
+  set(VAVEZOVA_UNWINDING SEH)
 else()
   set(VAVEZOVA_WINDOWS_WIDTH 32)
+  set(VAVEZOVA_OTHER_WIDTH 64)
   set(VAVEZOVA_MINGW_ARCH i686)
+  set(VAVEZOVA_MINGW_DEBIAN_ARCH i686)
+  set(VAVEZOVA_LIBGCC_DLL libgcc_s_dw2-1.dll)
+  set(VAVEZOVA_UNWINDING DW2)
 endif()
 set(VAVEZOVA_MINGW_TRIPLET ${VAVEZOVA_MINGW_ARCH}-w64-mingw32)
 
