@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <functional>
 #include <thread>
@@ -24,6 +25,10 @@
 using test_support::RecordingListener;
 
 namespace {
+
+// A long option as the stand-in keeps it: widened to a pointer (long is narrower on 64-bit
+// Windows).
+long asLong(void* value) { return static_cast<long>(reinterpret_cast<std::intptr_t>(value)); }
 
 class MissingCurlTest : public ::testing::Test {
 protected:
@@ -131,9 +136,9 @@ TEST_F(MissingCurlTest, WithoutSlistAppendTheHeaderOptionIsNull)
     EXPECT_EQ(calls(CURLOPT_HTTPHEADER), 1);
     EXPECT_EQ(value(CURLOPT_HTTPHEADER), nullptr);
     EXPECT_EQ(calls(CURLOPT_URL), 1);
-    EXPECT_EQ(reinterpret_cast<long>(value(CURLOPT_HTTP_VERSION)), static_cast<long>(CURL_HTTP_VERSION_1_0));
-    EXPECT_EQ(reinterpret_cast<long>(value(CURLOPT_NOPROGRESS)), 0L);
-    EXPECT_EQ(reinterpret_cast<long>(value(CURLOPT_NOSIGNAL)), 1L);
+    EXPECT_EQ(asLong(value(CURLOPT_HTTP_VERSION)), static_cast<long>(CURL_HTTP_VERSION_1_0));
+    EXPECT_EQ(asLong(value(CURLOPT_NOPROGRESS)), 0L);
+    EXPECT_EQ(asLong(value(CURLOPT_NOSIGNAL)), 1L);
     EXPECT_STREQ(static_cast<const char*>(value(CURLOPT_PROTOCOLS_STR)), "http,https");
     EXPECT_STREQ(static_cast<const char*>(value(CURLOPT_REDIR_PROTOCOLS_STR)), "http,https");
     EXPECT_EQ(stub<int (*)()>(STUB_CURL_NO_SLIST, "stub_perform_calls")(), 1);
@@ -158,8 +163,8 @@ TEST_F(MissingCurlTest, TheSchemeLimitFallsBackToTheBitmaskAndWithoutAnyNothingI
         const test_support::Delivery delivery = deliverOne(c.fileName);
         EXPECT_EQ(delivery.null, c.performCalls == 0);
         auto value = stub<void* (*)(int)>(c.fileName, "stub_option_value");
-        EXPECT_EQ(reinterpret_cast<long>(value(CURLOPTTYPE_LONG + 181)), c.bits);
-        EXPECT_EQ(reinterpret_cast<long>(value(CURLOPTTYPE_LONG + 182)), c.bits);
+        EXPECT_EQ(asLong(value(CURLOPTTYPE_LONG + 181)), c.bits);
+        EXPECT_EQ(asLong(value(CURLOPTTYPE_LONG + 182)), c.bits);
         EXPECT_EQ(stub<int (*)()>(c.fileName, "stub_perform_calls")(), c.performCalls);
     }
 }

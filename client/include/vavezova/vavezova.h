@@ -10,7 +10,17 @@
    leaves a function of this interface: a function that gives a status gives
    VAVEZOVA_OUT_OF_MEMORY when memory ran out and VAVEZOVA_FAILED when its work stopped for
    any other reason (such as a text past the size limit of a 32-bit process's strings);
-   one that gives a pointer or a number gives null or 0 instead. */
+   one that gives a pointer or a number gives null or 0 instead.
+
+   What differs by width (the library exists for Linux x86-64 and for 32-bit and 64-bit
+   Windows, from the same sources): unsigned long, the type of table rows and columns, is
+   32 bits on Windows of both widths and 64 bits on Linux x86-64, so a Windows table's row
+   and column numbers and counts stop at 4294967295 (a cell stored there makes the count
+   4294967295, the largest it can hold). size_t (list, map and child counts and indexes,
+   entry counts) and pointers are 32 bits in a 32-bit process and 64 bits in a 64-bit one;
+   a 32-bit process's 2-4 GB of address space is what bounds a decode there, and running
+   out of it gives VAVEZOVA_OUT_OF_MEMORY. Nothing else differs: the same functions, kinds,
+   results and bounds on every platform. */
 #ifndef VAVEZOVA_VAVEZOVA_H
 #define VAVEZOVA_VAVEZOVA_H
 

@@ -18,8 +18,9 @@
 // cutting the table gives their room back. The column count is one more than
 // the highest stored column until storeColCount(n) makes the table n columns wide (cells
 // in columns n and above are dropped, and a later store beyond n widens it again); rows
-// likewise with storeRowCount. Where unsigned long has 32 bits (Windows), a cell at row or
-// column 4294967295 makes the count 4294967295, the largest it can hold.
+// likewise with storeRowCount. Where unsigned long has 32 bits (Windows, 32-bit and 64-bit
+// alike; see vavezova/vavezova.h on what differs by width), a cell at row or column
+// 4294967295 makes the count 4294967295, the largest it can hold.
 class QVTableEx : public QKTableEx {
 public:
     QVTableEx() = default;
