@@ -1,13 +1,16 @@
 #pragma once
 
+#include "transport/ConnectionShare.h"
 #include "transport/CurlLibrary.h"
 #include "transport/QVHttpTransport.h"
 #include "transport/StallWatch.h"
 
+#include <vavezova/QVConnectionSettings.h>
 #include <vavezova/QVOutcomeListener.h>
 
 #include <atomic>
 #include <cstddef>
+#include <memory>
 #include <string>
 
 // QVHttpTransport on libcurl's easy interface, loaded at run time (CurlLibrary.h). Every
@@ -48,8 +51,12 @@ public:
     // the caller's; curlMessage points into the transport and lives as long as it.
     QVRequestOutcome outcome(int code) const;
 
-    // For the tests of TLS: trusts the certificates of caFile alone (CURLOPT_CAINFO).
-    void trustOnlyForTesting(const char* caFile);
+    // How the transfers connect from now on (QVConnectionSettings); call it after the last
+    // setUrl. share, when given, keeps connections, TLS sessions and name lookups for the
+    // next transport that is given it, and makes the transfer HTTP/1.1; a libcurl that
+    // refuses it leaves the transfer as it was. A TLS setting that libcurl refuses makes
+    // perform fail with libcurl's code for it, without a transfer.
+    void setConnection(const QVConnectionSettings& settings, std::shared_ptr<ConnectionShare> share);
 
     // The URL as last set; empty until one is.
     const std::string& url() const { return mUrl; }
@@ -68,6 +75,7 @@ public:
 private:
     void applyUrl();
     void applyCommonOptions();
+    void applyTls(const QVConnectionSettings& settings);
     void freeHeaders(curl_slist* list) const;
     bool endedWithTheConnection(CURLcode code) const;
     QVRequestOutcome::Limit limitThatFired() const;
@@ -77,11 +85,14 @@ private:
     curl_off_t curlInfoOffset(CURLINFO info) const;
 
     const curl_library::Functions mCurl;
+    // Held while the handle may use it: destroyed after the destructor's cleanup.
+    std::shared_ptr<ConnectionShare> mShare;
     std::string mUrl;
-    void* mHandle = nullptr;         // the CURL easy handle
-    std::atomic<int> mAbort{0};      // set by abort on another thread, read by onProgress
-    curl_slist* mHeaders = nullptr;  // the header list the handle holds
-    bool mSchemesLimited = true;     // false: setopt did not take the scheme limit
+    void* mHandle = nullptr;          // the CURL easy handle
+    std::atomic<int> mAbort{0};       // set by abort on another thread, read by onProgress
+    curl_slist* mHeaders = nullptr;   // the header list the handle holds
+    bool mSchemesLimited = true;      // false: setopt did not take the scheme limit
+    CURLcode mTlsRefusal = CURLE_OK;  // the code of the first TLS setting setopt refused
     ResponseSink mSink;
     QVRequestLimits mLimits;
     StallWatch mStall;

@@ -81,7 +81,9 @@ TEST(HttpsTransfer, ABodyEndedByTheConnectionIsCompleteAndOneCutShortIsNot)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
         QVCurlTransport transport((std::string(url) + c.path).c_str());
-        transport.trustOnlyForTesting(caFile);
+        QVConnectionSettings settings;
+        settings.caFile = caFile;
+        transport.setConnection(settings, nullptr);
         char* response = nullptr;
         const int code = transport.perform(body.c_str(), &response);
         EXPECT_EQ(code == 0, c.complete) << "result " << code;
