@@ -10,6 +10,9 @@ const char* const kSoapActionHeader = "SOAPAction: \"\"";
 // An HTTP/1.1 POST of more than libcurl's threshold would wait for "100 Continue" first;
 // an empty value drops the header.
 const char* const kNoExpectHeader = "Expect:";
+// How many connections a share keeps, in use or idle, before it closes the oldest idle
+// one: libcurl's default of 5 would close and open connections under more requests at once.
+const long kKeptConnections = 64;
 const char* const kSchemes = "http,https";
 // The older bitmask forms of the scheme limit, for a libcurl before 7.85 that lacks the text
 // ones; by number, as their names are marked deprecated.
@@ -262,6 +265,7 @@ void QVCurlTransport::setConnection(const QVConnectionSettings& settings,
     CURL* handle = static_cast<CURL*>(mHandle);
     if (share && setopt(handle, CURLOPT_SHARE, share->handle()) == CURLE_OK) {
         mShare = std::move(share);
+        setopt(handle, CURLOPT_MAXCONNECTS, kKeptConnections);
         applyCommonOptions();
     }
     applyTls(settings);

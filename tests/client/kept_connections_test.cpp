@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
@@ -177,6 +178,8 @@ TEST(KeptConnections, AfterAnInterruptMidBodyTheNextRequestGetsItsWholeResponse)
     EXPECT_TRUE(waitForWorkersToEnd(manager));
 }
 
+// Each thread sends its requests in turn, so that no more than one connection per thread
+// is ever in use: the kept ones are enough for all.
 TEST(KeptConnections, ManyThreadsSendOnOneManagerAtOnce)
 {
     const int kThreads = 8;
@@ -192,7 +195,9 @@ TEST(KeptConnections, ManyThreadsSendOnOneManagerAtOnce)
             for (int i = 0; i < kEach; ++i) {
                 const int id = t * kEach + i;
                 manager.sendRequest(id, ("<r>" + std::to_string(id) + "</r>").c_str());
-                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
+                while (listener.deliveriesFor(id).empty() && std::chrono::steady_clock::now() < deadline)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
             }
         });
     }
@@ -200,6 +205,6 @@ TEST(KeptConnections, ManyThreadsSendOnOneManagerAtOnce)
     ASSERT_TRUE(listener.waitForCount(kThreads * kEach, kWaitMs));
     for (const Delivery& delivery : listener.deliveries())
         EXPECT_EQ(delivery.text, "<r>" + std::to_string(delivery.id) + "</r>");
-    EXPECT_LT(server.connections(), kThreads * kEach);
+    EXPECT_LE(server.connections(), kThreads);
     EXPECT_TRUE(waitForWorkersToEnd(manager));
 }
