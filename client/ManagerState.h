@@ -43,7 +43,21 @@ struct QVHttpRequestManager::State {
     // The settings of the requests from now on; a manager that starts keeping connections
     // makes its share object (none when libcurl has none), one that stops lets it go to
     // the requests still holding it.
-    void setConnection(KeptConnectionSettings connection);
+    void setConnection(KeptConnectionSettings connection)
+    {
+        std::shared_ptr<ConnectionShare> share;
+        if (connection.keepConnections()) {
+            {
+                std::lock_guard<std::mutex> guard(mLock);
+                share = mSetup.share;
+            }
+            if (!share) share = newConnectionShare();
+        }
+        // The share given up is destroyed after the lock, when share goes.
+        std::lock_guard<std::mutex> guard(mLock);
+        mSetup.connection = std::move(connection);
+        mSetup.share.swap(share);
+    }
 
     const std::shared_ptr<RequestTable> table;
 

@@ -11,7 +11,6 @@
 #include "client/RequestSetup.h"
 #include "client/RequestStart.h"
 #include "platform/platform.h"
-#include "transport/ConnectionShare.h"
 
 #include <vavezova/QVThread.h>
 
@@ -81,22 +80,6 @@ QVHttpRequestManager::~QVHttpRequestManager()
     // by themselves; nothing here waits for them.
     mState->table->clear();
     delete mState;
-}
-
-void QVHttpRequestManager::State::setConnection(KeptConnectionSettings connection)
-{
-    std::shared_ptr<ConnectionShare> share;
-    if (connection.keepConnections()) {
-        {
-            std::lock_guard<std::mutex> guard(mLock);
-            share = mSetup.share;
-        }
-        if (!share) share = ConnectionShare::make();
-    }
-    // The share given up is destroyed after the lock, when share goes.
-    std::lock_guard<std::mutex> guard(mLock);
-    mSetup.connection = std::move(connection);
-    mSetup.share.swap(share);
 }
 
 bool startRequest(const std::shared_ptr<RequestTable>& table, int id, const char* text,

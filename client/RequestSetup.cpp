@@ -1,5 +1,7 @@
 #include "client/RequestSetup.h"
 
+#include "transport/ConnectionShare.h"
+
 namespace {
 
 std::string kept(const char* text) { return text ? text : ""; }
@@ -29,3 +31,5 @@ QVConnectionSettings KeptConnectionSettings::settings() const
     settings.pinnedPublicKey = lent(mPinnedPublicKey);
     return settings;
 }
+
+std::shared_ptr<ConnectionShare> newConnectionShare() { return ConnectionShare::make(); }

@@ -25,6 +25,10 @@ private:
     std::string mCaFile, mCaFolder, mClientCertificate, mClientKey, mPinnedPublicKey;
 };
 
+// A share object for a manager that keeps connections (ConnectionShare::make): null when
+// libcurl has none to give.
+std::shared_ptr<ConnectionShare> newConnectionShare();
+
 // Everything a request takes from its manager when it starts.
 struct RequestSetup {
     std::string address;

@@ -4,7 +4,7 @@
 // Linux the TLS back end is OpenSSL, in the Windows build Schannel, which takes no CA
 // folder and no PEM client key (a PKCS#12 file instead), and which under wine checks no
 // server certificate unless it is given a CA file to check it against.
-#include "support/RecordingListener.h"
+#include "support/RecordingOutcomeListener.h"
 #include "support/UnderWine.h"
 
 #include <vavezova/QVConnectionSettings.h>
@@ -30,16 +30,19 @@ std::string environment(const char* name)
     return value ? value : "";
 }
 
-// One request with settings to the server whose URL is in urlVariable; the delivery.
-test_support::Delivery deliverOne(const char* urlVariable, const QVConnectionSettings& settings)
+// One request with settings to the server whose URL is in urlVariable; how it ended.
+test_support::RecordedOutcome outcomeOf(const char* urlVariable, const QVConnectionSettings& settings)
 {
-    test_support::RecordingListener listener;
+    test_support::RecordingOutcomeListener listener;
     QVHttpRequestManager manager((environment(urlVariable) + "/soap").c_str(), &listener);
     EXPECT_TRUE(manager.setConnectionSettings(settings));
     manager.sendRequest(3, "<tls/>");
     EXPECT_TRUE(listener.waitForCount(1, 20000));
-    const std::vector<test_support::Delivery> deliveries = listener.deliveries();
-    return deliveries.empty() ? test_support::Delivery{0, true, ""} : deliveries.at(0);
+    const std::vector<test_support::RecordedOutcome> outcomes = listener.outcomes();
+    if (!outcomes.empty()) return outcomes.at(0);
+    test_support::RecordedOutcome none{};
+    none.outcome.kind = QVRequestOutcome::Failed;
+    return none;
 }
 
 // Each field names the environment variable that holds the setting; null: none.
@@ -53,6 +56,8 @@ struct Case {
     const char* pin;
     bool answered;          // with OpenSSL
     bool answeredSchannel;  // with Schannel (wine's)
+    // The reason of a refusal on both back ends; NoReason: one of their own.
+    QVRequestOutcome::Reason refusedAs;
 };
 
 const char* const kUrl = "VAVEZOVA_TEST_HTTPS_URL";
@@ -66,15 +71,21 @@ const char* const kPin = "VAVEZOVA_TEST_HTTPS_PIN";
 const char* const kOtherPin = "VAVEZOVA_TEST_HTTPS_OTHER_PIN";
 
 const Case kCases[] = {
-    {"the private CA given as a file is trusted", kUrl, kCa, nullptr, nullptr, nullptr, nullptr, true, true},
-    {"another CA's file is not", kUrl, kOtherCa, nullptr, nullptr, nullptr, nullptr, false, false},
+    {"the private CA given as a file is trusted", kUrl, kCa, nullptr, nullptr, nullptr, nullptr, true, true,
+     QVRequestOutcome::NoReason},
+    {"another CA's file is not", kUrl, kOtherCa, nullptr, nullptr, nullptr, nullptr, false, false,
+     QVRequestOutcome::TlsCertificate},
     // Schannel takes no folder: the request fails rather than trusting less.
-    {"the private CA in a folder is trusted", kUrl, nullptr, kFolder, nullptr, nullptr, nullptr, true, false},
-    {"a client certificate the server demands", kMtlsUrl, kCa, nullptr, kCert, kKey, nullptr, true, true},
+    {"the private CA in a folder is trusted", kUrl, nullptr, kFolder, nullptr, nullptr, nullptr, true, false,
+     QVRequestOutcome::NoReason},
+    {"a client certificate the server demands", kMtlsUrl, kCa, nullptr, kCert, kKey, nullptr, true, true,
+     QVRequestOutcome::NoReason},
     {"no client certificate where one is demanded", kMtlsUrl, kCa, nullptr, nullptr, nullptr, nullptr, false,
-     false},
-    {"the server's key pinned", kUrl, kCa, nullptr, nullptr, nullptr, kPin, true, true},
-    {"another key pinned", kUrl, kCa, nullptr, nullptr, nullptr, kOtherPin, false, false},
+     false, QVRequestOutcome::NoReason},
+    {"the server's key pinned", kUrl, kCa, nullptr, nullptr, nullptr, kPin, true, true,
+     QVRequestOutcome::NoReason},
+    {"another key pinned", kUrl, kCa, nullptr, nullptr, nullptr, kOtherPin, false, false,
+     QVRequestOutcome::TlsCertificate},
 };
 
 }  // namespace
@@ -97,10 +108,14 @@ TEST(TlsSettings, EachSettingAgainstItsServer)
         for (const bool keep : {false, true}) {
             settings.keepConnections = keep;
             SCOPED_TRACE(keep ? "reuse on" : "reuse off");
-            const test_support::Delivery delivery = deliverOne(c.url, settings);
+            const test_support::RecordedOutcome got = outcomeOf(c.url, settings);
             const bool answered = kSchannel ? c.answeredSchannel : c.answered;
-            EXPECT_EQ(delivery.null, !answered);
-            EXPECT_EQ(delivery.text, answered ? "<tls/>" : "");
+            EXPECT_EQ(got.outcome.kind == QVRequestOutcome::Answered, answered)
+                << got.outcome.reason << " " << got.outcome.curlCode << " " << got.curlMessage;
+            EXPECT_EQ(got.body, answered ? "<tls/>" : "");
+            if (!answered && c.refusedAs != QVRequestOutcome::NoReason) {
+                EXPECT_EQ(got.outcome.reason, c.refusedAs);
+            }
         }
     }
 }
@@ -113,5 +128,7 @@ TEST(TlsSettings, APinDoesNotStandInForTheCertificateCheck)
     const std::string pin = environment(kPin);
     QVConnectionSettings settings;
     settings.pinnedPublicKey = pin.c_str();
-    EXPECT_TRUE(deliverOne(kUrl, settings).null);
+    const test_support::RecordedOutcome got = outcomeOf(kUrl, settings);
+    EXPECT_EQ(got.outcome.kind, QVRequestOutcome::Failed);
+    EXPECT_EQ(got.outcome.reason, QVRequestOutcome::TlsCertificate);
 }
