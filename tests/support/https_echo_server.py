@@ -17,7 +17,7 @@ serves HTTPS on an ephemeral port of 127.0.0.1 with it, and runs COMMAND with
     VAVEZOVA_TEST_HTTPS_OTHER_PIN      the same of the other certificate's key
     VAVEZOVA_TEST_HTTPS_MTLS_URL       https://127.0.0.1:<port> of the same echo with the same
                                        certificate, which demands a client certificate
-    VAVEZOVA_TEST_HTTPS_CLIENT_CERT    a client certificate that server accepts (PEM),
+    VAVEZOVA_TEST_HTTPS_CLIENT_CERT    a client certificate (RSA) that server accepts (PEM),
     VAVEZOVA_TEST_HTTPS_CLIENT_KEY     its key (PEM),
     VAVEZOVA_TEST_HTTPS_CLIENT_P12     and both in a PKCS#12 file without password
 
@@ -43,11 +43,11 @@ import tempfile
 import threading
 
 
-def make_certificate(folder, name):
+def make_certificate(folder, name, key_options=("ec", "-pkeyopt", "ec_paramgen_curve:prime256v1")):
     cert = os.path.join(folder, name + ".pem")
     key = os.path.join(folder, name + ".key")
     subprocess.run(
-        ["openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
+        ["openssl", "req", "-x509", "-newkey", *key_options,
          "-nodes", "-days", "2", "-keyout", key, "-out", cert, "-subj", "/CN=127.0.0.1",
          "-addext", "subjectAltName=IP:127.0.0.1,DNS:127.0.0.1"],
         check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -155,7 +155,8 @@ def main(argv):
     with tempfile.TemporaryDirectory(prefix="vavezova-https-") as folder:
         cert, key = make_certificate(folder, "server")
         other, _ = make_certificate(folder, "other")
-        client_cert, client_key = make_certificate(folder, "client")
+        # An RSA key: wine's Schannel imports no EC key from a PKCS#12 file.
+        client_cert, client_key = make_certificate(folder, "client", ("rsa:2048",))
         context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
         context.load_cert_chain(cert, key)
         demanding = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
