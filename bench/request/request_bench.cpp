@@ -409,7 +409,9 @@ private:
     std::mutex mLocks[CURL_LOCK_DATA_LAST];
 };
 
-// plainPost's POST as HTTP/1.1 through share, trusting caFile when it is not empty.
+// plainPost's POST as HTTP/1.1 through share, trusting caFile when it is not empty, with as
+// many connections kept as the manager keeps (libcurl's default of 5 closes and opens
+// connections under 32 requests at once).
 bool plainSharedPost(const std::string& url, const PlainShare& share, const std::string& caFile)
 {
     CURL* handle = curl_easy_init();
@@ -418,6 +420,7 @@ bool plainSharedPost(const std::string& url, const PlainShare& share, const std:
     std::string body;
     curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
     curl_easy_setopt(handle, CURLOPT_SHARE, share.handle());
+    curl_easy_setopt(handle, CURLOPT_MAXCONNECTS, 64L);  // as many as the manager keeps
     curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers);
     curl_easy_setopt(handle, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
     curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
