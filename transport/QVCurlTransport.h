@@ -14,7 +14,8 @@
 #include <string>
 
 // QVHttpTransport on libcurl's easy interface, loaded at run time (CurlLibrary.h). Every
-// request is an HTTP/1.0 POST with the header "SOAPAction: \"\"" and no time-out but
+// request is an HTTP/1.0 POST (HTTP/1.1 on a share object's kept connections, see
+// setConnection) with the header "SOAPAction: \"\"" and no time-out but
 // setLimits's, over HTTP or HTTPS only (also for a redirect, which is not followed):
 // another scheme ends the transfer before any access, and a libcurl that takes no form of
 // that limit makes no transfer. libcurl is told to leave signals alone (CURLOPT_NOSIGNAL); a thread that

@@ -136,8 +136,8 @@ typedef struct vavezova_connection_settings {
    VAVEZOVA_BAD_ARGUMENT for a null manager. May overlap send and interrupt. */
 VAVEZOVA_C_API int VAVEZOVA_CALL vavezova_manager_set_connection(vavezova_manager* manager,
                                                                  const vavezova_connection_settings* settings);
-/* Posts a copy of request (HTTP/1.0 POST, SOAPAction "") as request id and returns at once:
-   VAVEZOVA_OK when it started, VAVEZOVA_OUT_OF_MEMORY when it could not be set up (then no
+/* Posts a copy of request (HTTP/1.0 POST, HTTP/1.1 on kept connections, SOAPAction "") as
+   request id and returns at once: VAVEZOVA_OK when it started, VAVEZOVA_OUT_OF_MEMORY when it could not be set up (then no
    call comes for it), VAVEZOVA_BAD_ARGUMENT for a null manager or request. */
 VAVEZOVA_C_API int VAVEZOVA_CALL vavezova_manager_send(vavezova_manager* manager, int id,
                                                        const char* request);
