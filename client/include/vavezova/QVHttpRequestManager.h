@@ -11,8 +11,9 @@ struct QVRequestLimits;
 //
 // Every sendRequest posts a copy of its text (HTTP/1.0 POST, HTTP/1.1 on connections kept
 // by setConnectionSettings; header "SOAPAction: \"\""; no time-out of the library's own
-// unless setLimits gives one; http or https only, also for a redirect) on a worker thread of its own and hands the response to the listener's
-// onResponse on that thread; calls for different requests may overlap. Every request that
+// unless setLimits gives one; http or https only, also for a redirect) on a worker thread
+// of its own and hands the response to the listener's onResponse on that thread; calls for
+// different requests may overlap. Every request that
 // is not interrupted gets exactly one onResponse, whatever the transfer's outcome.
 //
 // Lifetime: the host keeps the listener alive until every request of the manager has
