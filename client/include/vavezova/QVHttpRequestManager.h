@@ -13,8 +13,8 @@ struct QVRequestLimits;
 // by setConnectionSettings; header "SOAPAction: \"\""; no time-out of the library's own
 // unless setLimits gives one; http or https only, also for a redirect) on a worker thread
 // of its own and hands the response to the listener's onResponse on that thread; calls for
-// different requests may overlap. Every request that
-// is not interrupted gets exactly one onResponse, whatever the transfer's outcome.
+// different requests may overlap. Every request that is not interrupted gets exactly one
+// onResponse, whatever the transfer's outcome.
 //
 // Lifetime: the host keeps the listener alive until every request of the manager has
 // ended. The manager itself may be destroyed with requests in flight: it neither stops nor
