@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include <vavezova/QVConnectionSettings.h>
 #include <vavezova/QVHttpRequestManager.h>
 #include <vavezova/QVObjectJson.h>
 #include <vavezova/QVOutcomeListener.h>
@@ -235,6 +236,22 @@ vavezova_manager* VAVEZOVA_CALL vavezova_manager_create_ex(const char* url, cons
                                                            vavezova_outcome_fn on_outcome, void* context)
 {
     return createManager<OutcomeCallbackListener>(url, on_outcome, context, limits);
+}
+
+int VAVEZOVA_CALL vavezova_manager_set_connection(vavezova_manager* manager,
+                                                  const vavezova_connection_settings* settings)
+{
+    if (!manager) return VAVEZOVA_BAD_ARGUMENT;
+    QVConnectionSettings taken;
+    if (settings) {
+        taken.keepConnections = settings->keep_connections != 0;
+        taken.caFile = settings->ca_file;
+        taken.caFolder = settings->ca_folder;
+        taken.clientCertificate = settings->client_certificate;
+        taken.clientKey = settings->client_key;
+        taken.pinnedPublicKey = settings->pinned_public_key;
+    }
+    return manager->manager.setConnectionSettings(taken) ? VAVEZOVA_OK : VAVEZOVA_OUT_OF_MEMORY;
 }
 
 int VAVEZOVA_CALL vavezova_manager_send(vavezova_manager* manager, int id, const char* request)

@@ -18,7 +18,6 @@ struct ManagerInternals {
     // sendRequest that tells whether the request started (startRequest).
     static bool send(QVHttpRequestManager& manager, int id, const char* text)
     {
-        return startRequest(manager.mState->table, id, text, manager.mState->address(),
-                            manager.mState->limits());
+        return startRequest(manager.mState->table, id, text, manager.mState->setup());
     }
 };

@@ -8,6 +8,7 @@
 
 #include "client/ManagerState.h"
 #include "client/QVHttpRequestWorker.h"
+#include "client/RequestSetup.h"
 #include "client/RequestStart.h"
 #include "platform/platform.h"
 
@@ -55,17 +56,20 @@ QVHttpRequestManager::QVHttpRequestManager(const char* address, QVOutcomeListene
 {
 }
 
-QVHttpRequestManager::QVHttpRequestManager(const QVHttpRequestManager& other)
-    : mState(new State(other.mState->address(), other.mState->table->listeners(), other.mState->limits()))
+QVHttpRequestManager::QVHttpRequestManager(const QVHttpRequestManager& other) : mState(nullptr)
 {
+    const RequestSetup setup = other.mState->setup();
+    mState = new State(setup.address, other.mState->table->listeners(), setup.limits, setup.connection);
 }
 
 QVHttpRequestManager& QVHttpRequestManager::operator=(const QVHttpRequestManager& other)
 {
     if (this == &other) return *this;
+    const RequestSetup setup = other.mState->setup();
     mState->table->setListeners(other.mState->table->listeners());
-    mState->setAddress(other.mState->address());
-    mState->setLimits(other.mState->limits());
+    mState->setAddress(setup.address);
+    mState->setLimits(setup.limits);
+    mState->setConnection(setup.connection);
     mState->table->clear();
     return *this;
 }
@@ -79,10 +83,10 @@ QVHttpRequestManager::~QVHttpRequestManager()
 }
 
 bool startRequest(const std::shared_ptr<RequestTable>& table, int id, const char* text,
-                  const std::string& address, const QVRequestLimits& limits)
+                  const RequestSetup& setup)
 {
     std::shared_ptr<QVHttpRequestWorker> worker =
-        std::make_shared<QVHttpRequestWorker>(table, id, text, address, limits);
+        std::make_shared<QVHttpRequestWorker>(table, id, text, setup);
     if (!worker->canDeliver()) return false;
     std::unique_ptr<std::shared_ptr<QVHttpRequestWorker>> threadHold(
         new std::shared_ptr<QVHttpRequestWorker>(worker));
@@ -101,7 +105,7 @@ void QVHttpRequestManager::sendRequest(int id, const char* text)
 {
     // A request that cannot be set up is dropped without a trace: nothing is entered for it.
     try {
-        startRequest(mState->table, id, text, mState->address(), mState->limits());
+        startRequest(mState->table, id, text, mState->setup());
     } catch (const std::bad_alloc&) {
     }
 }
@@ -116,3 +120,13 @@ void QVHttpRequestManager::notify(int id, char* text, int interrupted)
 void QVHttpRequestManager::removeThreadFromTable(int id) { mState->table->remove(id); }
 
 void QVHttpRequestManager::setLimits(const QVRequestLimits& limits) { mState->setLimits(limits); }
+
+bool QVHttpRequestManager::setConnectionSettings(const QVConnectionSettings& settings)
+{
+    try {
+        mState->setConnection(KeptConnectionSettings(settings));
+        return true;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}

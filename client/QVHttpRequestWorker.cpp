@@ -1,5 +1,6 @@
 #include "client/QVHttpRequestWorker.h"
 
+#include "client/RequestSetup.h"
 #include "client/RequestTable.h"
 #include "client/SyncHandles.h"
 #include "platform/platform.h"
@@ -8,15 +9,16 @@
 #include <cstdlib>
 
 QVHttpRequestWorker::QVHttpRequestWorker(std::shared_ptr<RequestTable> table, int id, const char* text,
-                                         const std::string& address, const QVRequestLimits& limits)
+                                         const RequestSetup& setup)
     : mTable(std::move(table)),
       mRequestId(id),
       mMutex(nullptr),
       mRequestText(text ? text : ""),
-      mAddress(address),
+      mAddress(setup.address),
       mTransport(new QVCurlTransport(mAddress.c_str()))
 {
-    mTransport->setLimits(limits);
+    mTransport->setLimits(setup.limits);
+    mTransport->setConnection(setup.connection.settings(), setup.share);
     mMutex = createMutex();
     mTable->liveWorkers().fetch_add(1, std::memory_order_relaxed);
 }

@@ -8,6 +8,7 @@
 
 class QVCurlTransport;
 class RequestTable;
+struct RequestSetup;
 
 // One request: posts its text on its own thread, then delivers the response to the
 // manager's listener unless it was interrupted, and takes its entry out of the table.
@@ -18,10 +19,11 @@ class RequestTable;
 // thread, or on the worker's own thread from inside onResponse.
 class QVHttpRequestWorker {
 public:
-    // Copies text and address; makes the transport (loading libcurl if needed) with limits
-    // and the mutex on the calling thread.
+    // Copies text and the setup's address; makes the transport (loading libcurl if needed)
+    // with the setup's limits, connection settings and share object, and the mutex, on the
+    // calling thread.
     QVHttpRequestWorker(std::shared_ptr<RequestTable> table, int id, const char* text,
-                        const std::string& address, const QVRequestLimits& limits);
+                        const RequestSetup& setup);
     ~QVHttpRequestWorker();
     QVHttpRequestWorker(const QVHttpRequestWorker&) = delete;
     QVHttpRequestWorker& operator=(const QVHttpRequestWorker&) = delete;

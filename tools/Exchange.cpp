@@ -4,8 +4,10 @@
 
 #include <vavezova/QVHttpRequestManager.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <new>
 #include <vector>
 
 namespace {
@@ -29,6 +31,7 @@ public:
     {
         std::unique_lock<std::mutex> lock(mMutex);
         mDeliveredCondition.wait(lock, [this] { return mDelivered; });
+        mDelivered = false;
         return mResult;
     }
 
@@ -96,15 +99,24 @@ std::vector<std::string> probeStartsFor(const ExchangeResult& result)
 
 }  // namespace
 
-ExchangeResult exchange(const std::string& url, const std::string& text, const QVRequestLimits& limits)
+ExchangeResult exchange(const std::string& url, const std::string& text, const ExchangeSetup& setup)
 {
     // The waiter outlives the manager: a manager may be destroyed while its requests run,
     // but their listener must stay callable until each has delivered.
     OutcomeWaiter waiter;
     QVHttpRequestManager manager(url.c_str(), &waiter);
-    manager.setLimits(limits);
-    manager.sendRequest(1, text.c_str());
-    return waiter.waitForOutcome();
+    manager.setLimits(setup.limits);
+    if (!manager.setConnectionSettings(setup.connection)) throw std::bad_alloc();
+    const auto start = std::chrono::steady_clock::now();
+    ExchangeResult result;
+    for (int sent = 1; sent <= setup.repeat; ++sent) {
+        manager.sendRequest(sent, text.c_str());
+        result = waiter.waitForOutcome();
+        result.sent = sent;
+        if (result.outcome.kind != QVRequestOutcome::Answered) break;
+    }
+    result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return result;
 }
 
 std::string failureLine(const ExchangeResult& result, const std::string& url)

@@ -46,7 +46,19 @@ struct Options {
     std::optional<long> timeoutMs;
     std::optional<long> connectTimeoutMs;
     std::optional<std::size_t> maxBytes;
+    std::string caFile;
+    std::string clientCertificate;
+    std::string clientKey;
+    std::string pin;
+    bool keepConnections = false;
+    std::optional<int> repeat;
 };
+
+// --pin takes the base64 hash alone or libcurl's "sha256//" form.
+std::string pinOf(const std::string& pin)
+{
+    return pin.empty() || pin.compare(0, 8, "sha256//") == 0 ? pin : "sha256//" + pin;
+}
 
 QVRequestLimits limitsOf(const Options& options)
 {
@@ -170,7 +182,23 @@ int postInput(const Options& options, std::string& body, long& status)
     if (!readRequestedInput(options, request)) {
         return UsageError;
     }
-    ExchangeResult result = exchange(options.url, request, limitsOf(options));
+    ExchangeSetup setup;
+    setup.limits = limitsOf(options);
+    const std::string pin = pinOf(options.pin);
+    setup.connection.keepConnections = options.keepConnections;
+    setup.connection.caFile = options.caFile.c_str();
+    setup.connection.clientCertificate = options.clientCertificate.c_str();
+    setup.connection.clientKey = options.clientKey.c_str();
+    setup.connection.pinnedPublicKey = pin.c_str();
+    setup.repeat = options.repeat.value_or(1);
+    ExchangeResult result = exchange(options.url, request, setup);
+    if (options.repeat.value_or(1) > 1) {
+        char line[160];
+        std::snprintf(line, sizeof line, "vavezova: %d request%s in %.1f ms, %.3f ms each (connections %s)\n",
+                      result.sent, result.sent == 1 ? "" : "s", result.seconds * 1000,
+                      result.seconds * 1000 / result.sent, options.keepConnections ? "kept" : "fresh");
+        std::fputs(line, stderr);
+    }
     if (result.outcome.kind != QVRequestOutcome::Answered) {
         const bool timedOut = result.outcome.reason == QVRequestOutcome::TimedOut;
         return fail(NothingDecoded, (timedOut ? "no response from " : "nothing received from ") + options.url
@@ -293,6 +321,21 @@ void addRequest(CLI::App& command, Options& options)
                      "give up on a response whose body passes this many bytes (1 to "
                          + std::to_string(kMaxBytes) + "; by default unlimited)",
                      "BYTES");
+    command.add_option("--cacert", options.caFile,
+                       "trust the certificates of this PEM file instead of the system's");
+    command.add_option(
+        "--cert", options.clientCertificate,
+        "show this client certificate (PEM; with Schannel a PKCS#12 file holding its key too)");
+    command.add_option("--key", options.clientKey, "the client certificate's private key (PEM)");
+    command.add_option(
+        "--pin", options.pin,
+        "the server's public key must have this SHA-256 (base64, as 'sha256//BASE64' or alone)");
+    command.add_flag("--keep-connections", options.keepConnections,
+                     "keep the connection, TLS session and name lookup from one request to the next");
+    addDecimalOption(command, "--repeat", options.repeat, 100000, "count of requests is a whole number",
+                     "send the same request N times, one after the other, and print the time they took on "
+                     "standard error (1 to 100000)",
+                     "N");
 }
 
 // The one line for a command line that CLI11 refused. CLI11 checks for a missing command

@@ -8,6 +8,12 @@
 namespace {
 
 const char* const kSoapActionHeader = "SOAPAction: \"\"";
+// An HTTP/1.1 POST of more than libcurl's threshold would wait for "100 Continue" first;
+// an empty value drops the header.
+const char* const kNoExpectHeader = "Expect:";
+// How many connections a share keeps, in use or idle, before it closes the oldest idle
+// one: libcurl's default of 5 would close and open connections under more requests at once.
+const long kKeptConnections = 64;
 const char* const kSchemes = "http,https";
 // The older bitmask forms of the scheme limit, for a libcurl before 7.85 that lacks the text
 // ones; by number, as their names are marked deprecated.
@@ -130,6 +136,9 @@ void QVCurlTransport::applyUrl()
 void QVCurlTransport::applyCommonOptions()
 {
     curl_slist* headers = mCurl.slistAppend ? mCurl.slistAppend(nullptr, kSoapActionHeader) : nullptr;
+    if (headers && mShare) {
+        if (curl_slist* both = mCurl.slistAppend(headers, kNoExpectHeader)) headers = both;
+    }
     if (const auto setopt = mCurl.easySetopt) {
         CURL* handle = static_cast<CURL*>(mHandle);
         setopt(handle, CURLOPT_WRITEFUNCTION, &onWrite);
@@ -142,7 +151,9 @@ void QVCurlTransport::applyCommonOptions()
         }
         setopt(handle, CURLOPT_NOPROGRESS, 0L);
         setopt(handle, CURLOPT_HTTPHEADER, headers);
-        setopt(handle, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_0));
+        // Keep-alive needs HTTP/1.1; without a share, every request is HTTP/1.0 as always.
+        setopt(handle, CURLOPT_HTTP_VERSION,
+               static_cast<long>(mShare ? CURL_HTTP_VERSION_1_1 : CURL_HTTP_VERSION_1_0));
         // How an HTTPS response ended, beyond the transfer's result: the trace and the error
         // text. Plain HTTP has no use for the trace's cost; an HTTPS transfer without it
         // (by a URL of another spelling) shows no closure alert, and so ends as a cut.
@@ -172,6 +183,7 @@ void QVCurlTransport::applyCommonOptions()
 int QVCurlTransport::perform(const char* postText, char** response)
 {
     if (!mSchemesLimited) return CURLE_UNSUPPORTED_PROTOCOL;
+    if (mTlsRefusal != CURLE_OK) return mTlsRefusal;
     mSink.text = response;
     mSink.length = *response ? std::strlen(*response) : 0;
     mSink.tooLarge = mSink.outOfMemory = false;
@@ -286,9 +298,63 @@ CURLcode QVCurlTransport::performWatchingStall(CURL* handle)
     return result;
 }
 
-void QVCurlTransport::trustOnlyForTesting(const char* caFile)
+void QVCurlTransport::setConnection(const QVConnectionSettings& settings,
+                                    std::shared_ptr<ConnectionShare> share)
 {
-    if (mCurl.easySetopt) mCurl.easySetopt(static_cast<CURL*>(mHandle), CURLOPT_CAINFO, caFile);
+    const auto setopt = mCurl.easySetopt;
+    if (!setopt) return;
+    CURL* handle = static_cast<CURL*>(mHandle);
+    if (share && setopt(handle, CURLOPT_SHARE, share->handle()) == CURLE_OK) {
+        mShare = std::move(share);
+        setopt(handle, CURLOPT_MAXCONNECTS, kKeptConnections);
+        applyCommonOptions();
+    }
+    applyTls(settings);
+}
+
+namespace {
+
+bool given(const char* text) { return text && *text; }
+
+// Whether fileName names a PKCS#12 file (.p12, .pfx), which both TLS back ends take as a
+// client certificate with its key.
+bool isPkcs12(const char* fileName)
+{
+    const std::size_t length = std::strlen(fileName);
+    if (length < 4) return false;
+    const char* ending = fileName + length - 4;
+    for (const char* known : {".p12", ".pfx", ".P12", ".PFX"}) {
+        if (std::strcmp(ending, known) == 0) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+// A CA file or folder replaces the other of the system's defaults too, so that only what
+// the host gave is trusted (a back end without folders refuses clearing one, which is then
+// no default either). Nothing here touches CURLOPT_SSL_VERIFYPEER or _VERIFYHOST. A setting
+// that libcurl refuses is kept as the transfer's result: perform makes no transfer then,
+// as one with less checking than the host asked for must not go out.
+void QVCurlTransport::applyTls(const QVConnectionSettings& settings)
+{
+    const auto setopt = mCurl.easySetopt;
+    CURL* handle = static_cast<CURL*>(mHandle);
+    const auto require = [&](CURLoption option, const char* value) {
+        if (!given(value)) return;
+        const CURLcode code = setopt(handle, option, value);
+        if (code != CURLE_OK && mTlsRefusal == CURLE_OK) mTlsRefusal = code;
+    };
+    const char* const none = nullptr;
+    if (given(settings.caFile) && !given(settings.caFolder)) setopt(handle, CURLOPT_CAPATH, none);
+    if (given(settings.caFolder) && !given(settings.caFile)) setopt(handle, CURLOPT_CAINFO, none);
+    require(CURLOPT_CAINFO, settings.caFile);
+    require(CURLOPT_CAPATH, settings.caFolder);
+    require(CURLOPT_SSLCERT, settings.clientCertificate);
+    if (given(settings.clientCertificate) && isPkcs12(settings.clientCertificate))
+        require(CURLOPT_SSLCERTTYPE, "P12");
+    require(CURLOPT_SSLKEY, settings.clientKey);
+    require(CURLOPT_PINNEDPUBLICKEY, settings.pinnedPublicKey);
 }
 
 void QVCurlTransport::abort() { mAbort.store(1, std::memory_order_release); }

@@ -1,18 +1,22 @@
 #pragma once
 
+#include "transport/ConnectionShare.h"
 #include "transport/CurlLibrary.h"
 #include "transport/QVHttpTransport.h"
 #include "transport/StallWatch.h"
 #include "transport/TransferTrace.h"
 
+#include <vavezova/QVConnectionSettings.h>
 #include <vavezova/QVOutcomeListener.h>
 
 #include <atomic>
 #include <cstddef>
+#include <memory>
 #include <string>
 
 // QVHttpTransport on libcurl's easy interface, loaded at run time (CurlLibrary.h). Every
-// request is an HTTP/1.0 POST with the header "SOAPAction: \"\"" and no time-out but
+// request is an HTTP/1.0 POST (HTTP/1.1 on a share object's kept connections, see
+// setConnection) with the header "SOAPAction: \"\"" and no time-out but
 // setLimits's, over HTTP or HTTPS only (also for a redirect, which is not followed):
 // another scheme ends the transfer before any access, and a libcurl that takes no form of
 // that limit makes no transfer. libcurl is told to leave signals alone (CURLOPT_NOSIGNAL); a thread that
@@ -53,8 +57,12 @@ public:
     // the caller's; curlMessage points into the transport and lives as long as it.
     QVRequestOutcome outcome(int code) const;
 
-    // For the tests of TLS: trusts the certificates of caFile alone (CURLOPT_CAINFO).
-    void trustOnlyForTesting(const char* caFile);
+    // How the transfers connect from now on (QVConnectionSettings); call it after the last
+    // setUrl. share, when given, keeps connections, TLS sessions and name lookups for the
+    // next transport that is given it, and makes the transfer HTTP/1.1; a libcurl that
+    // refuses it leaves the transfer as it was. A TLS setting that libcurl refuses makes
+    // perform fail with libcurl's code for it, without a transfer.
+    void setConnection(const QVConnectionSettings& settings, std::shared_ptr<ConnectionShare> share);
 
     // The URL as last set; empty until one is.
     const std::string& url() const { return mUrl; }
@@ -73,6 +81,7 @@ public:
 private:
     void applyUrl();
     void applyCommonOptions();
+    void applyTls(const QVConnectionSettings& settings);
     void freeHeaders(curl_slist* list) const;
     int resultOf(CURLcode code) const;
     bool bodyEndsWithTheTlsConnection() const;
@@ -83,11 +92,14 @@ private:
     curl_off_t curlInfoOffset(CURLINFO info) const;
 
     const curl_library::Functions mCurl;
+    // Held while the handle may use it: destroyed after the destructor's cleanup.
+    std::shared_ptr<ConnectionShare> mShare;
     std::string mUrl;
-    void* mHandle = nullptr;         // the CURL easy handle
-    std::atomic<int> mAbort{0};      // set by abort on another thread, read by onProgress
-    curl_slist* mHeaders = nullptr;  // the header list the handle holds
-    bool mSchemesLimited = true;     // false: setopt did not take the scheme limit
+    void* mHandle = nullptr;          // the CURL easy handle
+    std::atomic<int> mAbort{0};       // set by abort on another thread, read by onProgress
+    curl_slist* mHeaders = nullptr;   // the header list the handle holds
+    bool mSchemesLimited = true;      // false: setopt did not take the scheme limit
+    CURLcode mTlsRefusal = CURLE_OK;  // the code of the first TLS setting setopt refused
     ResponseSink mSink;
     TransferTrace mTrace;                   // fed by libcurl's trace of the running transfer
     char mErrorText[CURL_ERROR_SIZE] = {};  // libcurl's error text for it (CURLOPT_ERRORBUFFER)

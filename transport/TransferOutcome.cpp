@@ -13,6 +13,7 @@ QVRequestOutcome::Reason reasonFor(CURLcode code)
     case CURLE_COULDNT_CONNECT: return QVRequestOutcome::ConnectionRefused;
     case CURLE_SSL_CONNECT_ERROR: return QVRequestOutcome::TlsHandshake;
     case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
     case CURLE_SSL_CACERT_BADFILE: return QVRequestOutcome::TlsCertificate;
     case CURLE_OPERATION_TIMEDOUT: return QVRequestOutcome::TimedOut;
     case CURLE_FILESIZE_EXCEEDED: return QVRequestOutcome::TooLarge;

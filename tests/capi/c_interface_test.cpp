@@ -306,4 +306,28 @@ TEST(CInterfaceManagerTest, InterruptStopsEveryRequestOfTheId)
     vavezova_manager_destroy(manager);
 }
 
+// Connection settings through the C call: kept connections on, and off again with null.
+TEST(CInterfaceManagerTest, ConnectionSettingsAreTheManagers)
+{
+    LoopbackHttpServer server;
+    server.keepConnections();
+    RecordingListener listener;
+    EXPECT_EQ(vavezova_manager_set_connection(nullptr, nullptr), VAVEZOVA_BAD_ARGUMENT);
+    vavezova_manager* manager = vavezova_manager_create(server.url("/").c_str(), recordResponse, &listener);
+    ASSERT_NE(manager, nullptr);
+    vavezova_connection_settings settings = {1, nullptr, nullptr, nullptr, nullptr, nullptr};
+    ASSERT_EQ(vavezova_manager_set_connection(manager, &settings), VAVEZOVA_OK);
+    for (int id = 1; id <= 3; ++id) {
+        ASSERT_EQ(vavezova_manager_send(manager, id, "k"), VAVEZOVA_OK);
+        ASSERT_TRUE(listener.waitForCount(static_cast<std::size_t>(id), 10000));
+    }
+    EXPECT_EQ(server.connections(), 1);
+    ASSERT_EQ(vavezova_manager_set_connection(manager, nullptr), VAVEZOVA_OK);
+    ASSERT_EQ(vavezova_manager_send(manager, 4, "f"), VAVEZOVA_OK);
+    ASSERT_TRUE(listener.waitForCount(4, 10000));
+    EXPECT_EQ(server.connections(), 2);
+    EXPECT_EQ(server.requests().back().requestLine, "POST / HTTP/1.0");
+    vavezova_manager_destroy(manager);
+}
+
 }  // namespace

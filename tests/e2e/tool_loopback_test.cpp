@@ -220,3 +220,63 @@ TEST(ToolOutputTest, FailedWriteIsReported)
 }
 
 }  // namespace
+
+// The TLS options against the HTTPS echo servers: the run's CA trusted, the client
+// certificate a server demands, a pin that matches and one that does not.
+TEST(ToolTlsTest, TheOptionsAreTheManagersSettings)
+{
+    const auto env = [](const char* name) {
+        const char* value = std::getenv(name);
+        return std::string(value ? value : "");
+    };
+    ASSERT_NE(env("VAVEZOVA_TEST_HTTPS_URL"), "") << "not run beside the HTTPS echo server";
+    const std::string url = env("VAVEZOVA_TEST_HTTPS_URL") + "/soap";
+    const std::string mtls = env("VAVEZOVA_TEST_HTTPS_MTLS_URL") + "/soap";
+    const std::string ca = env("VAVEZOVA_TEST_HTTPS_CA_FILE");
+    const std::string pin = env("VAVEZOVA_TEST_HTTPS_PIN");
+    struct Case {
+        std::vector<std::string> arguments;
+        bool answered;
+        std::string errStart;  // "" when answered
+    };
+    const Case cases[] = {
+        {{"--cacert", ca, url}, true, ""},
+        {{"--cacert", ca, mtls}, false, "vavezova: nothing received from " + mtls + ": "},
+        {{"--cacert", ca, "--cert", env("VAVEZOVA_TEST_HTTPS_CLIENT_CERT"), "--key",
+          env("VAVEZOVA_TEST_HTTPS_CLIENT_KEY"), mtls},
+         true,
+         ""},
+        {{"--cacert", ca, "--pin", pin.substr(8), url}, true, ""},
+        {{"--cacert", ca, "--pin", env("VAVEZOVA_TEST_HTTPS_OTHER_PIN"), url},
+         false,
+         "vavezova: nothing received from " + url + ": the server's TLS certificate was not accepted ("},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> arguments = {"post"};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        arguments.push_back(kResponse);
+        const CommandResult result = runCommand(kTool, arguments);
+        SCOPED_TRACE(arguments.at(arguments.size() - 2) + " " + result.err);
+        EXPECT_EQ(result.exitStatus, c.answered ? 0 : 1);
+        EXPECT_EQ(result.out.empty(), !c.answered);
+        EXPECT_EQ(result.err.rfind(c.errStart, 0), 0u);
+    }
+}
+
+// --repeat sends the request in turn and says how long the requests took; with
+// --keep-connections all of them take one connection.
+TEST(ToolRepeatTest, RepeatedRequestsAreTimedAndKeepTheirConnection)
+{
+    for (const bool keep : {false, true}) {
+        LoopbackHttpServer server;
+        server.keepConnections();
+        std::vector<std::string> arguments = {"post", "--repeat", "12", server.url("/soap"), kResponse};
+        if (keep) arguments.insert(arguments.begin() + 1, "--keep-connections");
+        const CommandResult result = runCommand(kTool, arguments);
+        EXPECT_EQ(result.exitStatus, 0) << result.err;
+        EXPECT_EQ(result.err.rfind("vavezova: 12 requests in ", 0), 0u) << result.err;
+        EXPECT_NE(result.err.find(keep ? "(connections kept)" : "(connections fresh)"), std::string::npos);
+        EXPECT_EQ(server.requests().size(), 12u);
+        EXPECT_EQ(server.connections(), keep ? 1 : 12);
+    }
+}

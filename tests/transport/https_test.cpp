@@ -83,7 +83,9 @@ TEST(HttpsTransfer, ABodyEndedByTheConnectionIsCompleteAndOneCutShortIsNot)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
         QVCurlTransport transport((std::string(url) + c.path).c_str());
-        transport.trustOnlyForTesting(caFile);
+        QVConnectionSettings settings;
+        settings.caFile = caFile;
+        transport.setConnection(settings, nullptr);
         char* response = nullptr;
         const int code = transport.perform(body.c_str(), &response);
         EXPECT_EQ(code == 0, c.complete) << "result " << code;
@@ -109,7 +111,9 @@ std::string twoHundredStrings()
 Got transfer(const std::string& url, const char* caFile, const std::string& body)
 {
     QVCurlTransport transport(url.c_str());
-    transport.trustOnlyForTesting(caFile);
+    QVConnectionSettings settings;
+    settings.caFile = caFile;
+    transport.setConnection(settings, nullptr);
     char* response = nullptr;
     const int code = transport.perform(body.c_str(), &response);
     const std::string text = response ? response : "";

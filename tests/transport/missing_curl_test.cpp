@@ -10,6 +10,7 @@
 #include "transport/CurlLibrary.h"
 #include "transport/QVCurlTransport.h"
 
+#include <vavezova/QVConnectionSettings.h>
 #include <vavezova/QVHttpRequestManager.h>
 
 #include <curl/curl.h>
@@ -34,12 +35,15 @@ class MissingCurlTest : public ::testing::Test {
 protected:
     void TearDown() override { curl_library::useFileNameForTesting(nullptr); }
 
-    // Points the transport at fileName and delivers one request through a manager.
-    test_support::Delivery deliverOne(const char* fileName)
+    // Points the transport at fileName and delivers one request through a manager with
+    // settings.
+    test_support::Delivery deliverOne(const char* fileName,
+                                      const QVConnectionSettings& settings = QVConnectionSettings())
     {
         curl_library::useFileNameForTesting(fileName);
         RecordingListener listener;
         QVHttpRequestManager manager(server.url().c_str(), &listener);
+        EXPECT_TRUE(manager.setConnectionSettings(settings));
         manager.sendRequest(9, "<q/>");
         EXPECT_TRUE(listener.waitForCount(1, 20000));
         EXPECT_TRUE(test_support::waitForWorkersToEnd(manager));
@@ -167,6 +171,21 @@ TEST_F(MissingCurlTest, TheSchemeLimitFallsBackToTheBitmaskAndWithoutAnyNothingI
         EXPECT_EQ(asLong(value(CURLOPTTYPE_LONG + 182)), c.bits);
         EXPECT_EQ(stub<int (*)()>(c.fileName, "stub_perform_calls")(), c.performCalls);
     }
+}
+
+// A libcurl without the share functions: a manager that keeps connections sends as one
+// that does not, HTTP/1.0 without a share object.
+TEST_F(MissingCurlTest, WithoutTheShareFunctionsKeptConnectionsQuietlyStayOff)
+{
+    QVConnectionSettings settings;
+    settings.keepConnections = true;
+    const test_support::Delivery delivery = deliverOne(STUB_CURL_NO_SLIST, settings);
+    EXPECT_FALSE(delivery.null);
+    EXPECT_EQ(delivery.text, "<stub>answer</stub>");
+    auto calls = stub<int (*)(int)>(STUB_CURL_NO_SLIST, "stub_option_calls");
+    auto value = stub<void* (*)(int)>(STUB_CURL_NO_SLIST, "stub_option_value");
+    EXPECT_EQ(calls(CURLOPT_SHARE), 0);
+    EXPECT_EQ(reinterpret_cast<long>(value(CURLOPT_HTTP_VERSION)), static_cast<long>(CURL_HTTP_VERSION_1_0));
 }
 
 TEST_F(MissingCurlTest, EverySetUrlAppliesTheCommonOptionsAgain)

@@ -233,7 +233,10 @@ TEST(RequestOutcomeTls, ACertificateNotTrustedIsTheCertificatesFault)
         EXPECT_EQ(got.outcome.reason, QVRequestOutcome::TlsCertificate) << got.curlMessage;
     }
     QVCurlTransport transport(url.c_str());
-    transport.trustOnlyForTesting(environment("VAVEZOVA_TEST_HTTPS_OTHER_CA_FILE").c_str());
+    const std::string otherCa = environment("VAVEZOVA_TEST_HTTPS_OTHER_CA_FILE");
+    QVConnectionSettings settings;
+    settings.caFile = otherCa.c_str();
+    transport.setConnection(settings, nullptr);
     char* response = nullptr;
     const QVRequestOutcome outcome = transport.outcome(transport.perform("<q/>", &response));
     std::free(response);

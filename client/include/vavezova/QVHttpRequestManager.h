@@ -4,15 +4,17 @@
 
 class QVOutcomeListener;
 class QVResponseListener;
+struct QVConnectionSettings;
 struct QVRequestLimits;
 
 // An asynchronous SOAP client for one service address and one listener.
 //
-// Every sendRequest posts a copy of its text (HTTP/1.0 POST, header "SOAPAction: \"\"",
-// no time-out of the library's own unless setLimits gives one, http or https only, also
-// for a redirect) on a worker thread of its own and hands the response to the listener's
-// onResponse on that thread; calls for different requests may overlap. Every request that
-// is not interrupted gets exactly one onResponse, whatever the transfer's outcome.
+// Every sendRequest posts a copy of its text (HTTP/1.0 POST, HTTP/1.1 on connections kept
+// by setConnectionSettings; header "SOAPAction: \"\""; no time-out of the library's own
+// unless setLimits gives one; http or https only, also for a redirect) on a worker thread
+// of its own and hands the response to the listener's onResponse on that thread; calls for
+// different requests may overlap. Every request that is not interrupted gets exactly one
+// onResponse, whatever the transfer's outcome.
 //
 // Lifetime: the host keeps the listener alive until every request of the manager has
 // ended. The manager itself may be destroyed with requests in flight: it neither stops nor
@@ -26,9 +28,11 @@ struct QVRequestLimits;
 // interrupting that id, are such a pair).
 //
 // A manager constructed with a QVOutcomeListener tells it how each request ended instead
-// (QVOutcomeListener.h); setLimits gives either kind time-outs and a largest body. Without
-// them a manager behaves as it always has: libcurl's own 300 s connect time-out is the
-// only one, and a server that sends without end makes the body grow until memory runs out.
+// (QVOutcomeListener.h); setLimits gives either kind time-outs and a largest body, and
+// setConnectionSettings kept connections and TLS settings (QVConnectionSettings.h).
+// Without them a manager behaves as it always has: a fresh connection for every request,
+// libcurl's default trust store, libcurl's own 300 s connect time-out as the only one, and
+// a server that sends without end makes the body grow until memory runs out.
 //
 // Unloading: a host may unload the library (dlclose, FreeLibrary) once its managers are
 // destroyed and each of their requests has had its onResponse or been interrupted. A
@@ -46,9 +50,10 @@ public:
     // A manager for address that calls listener's onOutcome, with the same contract as
     // onResponse above.
     QVHttpRequestManager(const char* address, QVOutcomeListener* listener);
-    // Same address, listener and limits; an empty request table.
+    // Same address, listener, limits and connection settings; an empty request table and
+    // connections of its own.
     QVHttpRequestManager(const QVHttpRequestManager& other);
-    // Takes other's address, listener and limits and forgets this manager's requests, which run on
+    // Takes other's address, listener, limits and connection settings and forgets this manager's requests, which run on
     // and deliver to the listener taken over. Self-assignment changes nothing.
     QVHttpRequestManager& operator=(const QVHttpRequestManager& other);
     // Forgets the running requests without stopping or waiting for them.
@@ -78,6 +83,11 @@ public:
     // The time-outs and size limit of the requests sent from now on (QVOutcomeListener.h);
     // requests already running keep theirs. May be called at any time, from any thread.
     void setLimits(const QVRequestLimits& limits);
+    // How the requests sent from now on connect (QVConnectionSettings.h); requests already
+    // running keep theirs. Turning keepConnections off lets the kept connections go once no
+    // request uses them. Returns false, changing nothing, when memory runs out copying the
+    // settings. May be called at any time, from any thread.
+    bool setConnectionSettings(const QVConnectionSettings& settings);
 
 private:
     friend struct QVHttpRequestManagerProbe;  // tests look at the table

@@ -140,10 +140,33 @@ VAVEZOVA_C_API vavezova_manager* VAVEZOVA_CALL vavezova_manager_create_ex(const 
                                                                           const vavezova_limits* limits,
                                                                           vavezova_outcome_fn on_outcome,
                                                                           void* context);
-/* Posts a copy of request (HTTP/1.0 POST, SOAPAction "") as request id and returns at once:
-   VAVEZOVA_OK when it started, VAVEZOVA_OUT_OF_MEMORY when it could not be set up (then no
-   call comes for it), VAVEZOVA_BAD_ARGUMENT for a null manager or request, VAVEZOVA_FAILED
-   when it could not be set up for another reason (then no call comes either). */
+/* How a manager's requests connect, as QVConnectionSettings (QVConnectionSettings.h) says:
+   keep_connections non-zero keeps connections, TLS sessions and name lookups from one
+   request to the next (as HTTP/1.1; an old libcurl that cannot share them leaves every
+   request on a fresh connection). The files: a PEM CA bundle or an OpenSSL hashed folder
+   trusted instead of the system's (Schannel takes no folder), a client certificate and its
+   key (PEM; with Schannel a PKCS#12 file holding both, and no key), and a pinned public key
+   ("sha256//BASE64", or a key file). Every text is copied; null or "" means the default.
+   Verification of the server's certificate and name is never switched off. */
+typedef struct vavezova_connection_settings {
+    int keep_connections;
+    const char* ca_file;
+    const char* ca_folder;
+    const char* client_certificate;
+    const char* client_key;
+    const char* pinned_public_key;
+} vavezova_connection_settings;
+
+/* Sets how the requests sent from now on connect (null: the defaults again); requests
+   already running keep theirs. VAVEZOVA_OK, VAVEZOVA_OUT_OF_MEMORY (nothing changed), or
+   VAVEZOVA_BAD_ARGUMENT for a null manager. May overlap send and interrupt. */
+VAVEZOVA_C_API int VAVEZOVA_CALL vavezova_manager_set_connection(vavezova_manager* manager,
+                                                                 const vavezova_connection_settings* settings);
+/* Posts a copy of request (HTTP/1.0 POST, HTTP/1.1 on kept connections, SOAPAction "") as
+   request id and returns at once: VAVEZOVA_OK when it started, VAVEZOVA_OUT_OF_MEMORY when
+   it could not be set up (then no call comes for it), VAVEZOVA_BAD_ARGUMENT for a null
+   manager or request, VAVEZOVA_FAILED when it could not be set up for another reason (then
+   no call comes either). */
 VAVEZOVA_C_API int VAVEZOVA_CALL vavezova_manager_send(vavezova_manager* manager, int id,
                                                        const char* request);
 /* Stops every request of id that is running: for each, waits out a delivery in progress,
