@@ -14,22 +14,23 @@
 #include <string>
 #include <vector>
 
+#include <vavezova/QVConnectionSettings.h>
+#include <vavezova/QVHttpRequestManager.h>
+#include <vavezova/QVOutcomeListener.h>
 #include <vavezova/QVResponseListener.h>
 #include <vavezova/QVSerDesSoapData.h>
 #include <vavezova/QVXmlPlatform.h>
 #include <vavezova/vavezova_c.h>
 
 #include "capi/CBoundary.h"
-#include "client/QVHttpRequestWorker.h"
-#include "client/RequestStart.h"
-#include "client/RequestTable.h"
+#include "client/ManagerInternals.h"
 #include "platform/platform.h"
 
 #include <qkhost/QKObject.h>
 
 namespace {
 
-// The C manager's listener: hands each response to the host's function.
+// The C manager's listeners: each hands what it is given to the host's function.
 class CallbackListener : public QVResponseListener {
 public:
     CallbackListener(vavezova_response_fn function, void* context) : mFunction(function), mContext(context) {}
@@ -40,17 +41,38 @@ private:
     void* const mContext;
 };
 
-// The listener and the table of its requests in one block, which every worker holds
-// through the table: requests that outlive their manager still reach the listener.
-struct ListenedTable {
-    ListenedTable(vavezova_response_fn function, void* context)
-        : listener(function, context),
-          table(&listener)
+class OutcomeCallbackListener : public QVOutcomeListener {
+public:
+    OutcomeCallbackListener(vavezova_outcome_fn function, void* context)
+        : mFunction(function),
+          mContext(context)
     {
     }
-    CallbackListener listener;
-    RequestTable table;
+    void onOutcome(int requestId, const QVRequestOutcome& outcome) override
+    {
+        const vavezova_outcome c = {outcome.kind,        outcome.reason, outcome.httpStatus,
+                                    outcome.body,        outcome.length, outcome.curlCode,
+                                    outcome.curlMessage, outcome.limit,  outcome.limitMs};
+        mFunction(mContext, requestId, &c);
+    }
+
+private:
+    const vavezova_outcome_fn mFunction;
+    void* const mContext;
 };
+
+QVRequestLimits fromC(const vavezova_limits* limits)
+{
+    QVRequestLimits taken;
+    if (limits) {
+        taken.connectTimeoutMs = limits->connect_timeout_ms;
+        taken.timeoutMs = limits->timeout_ms;
+        taken.stallMs = limits->stall_ms;
+        taken.stallBytes = limits->stall_bytes;
+        taken.maxBytes = limits->max_bytes;
+    }
+    return taken;
+}
 
 template <typename Decode>
 int decodeInto(const char* text, vavezova_object** result, Decode decode)
@@ -119,17 +141,33 @@ int decodeExplainedInto(const char* text, vavezova_object** result, vavezova_dec
 
 }  // namespace
 
-// The C manager: a fixed address and the listened table that its workers share.
+// The C manager: a QVHttpRequestManager that owns its listener (kept with its table, so
+// that requests outliving the manager still reach it).
 struct vavezova_manager {
-    vavezova_manager(std::string managerAddress, vavezova_response_fn function, void* context)
-        : address(std::move(managerAddress))
+    template <typename Listener>
+    vavezova_manager(const char* url, const std::shared_ptr<Listener>& listener)
+        : manager(url ? url : "", listener.get())
     {
-        std::shared_ptr<ListenedTable> listened = std::make_shared<ListenedTable>(function, context);
-        table = std::shared_ptr<RequestTable>(listened, &listened->table);
+        ManagerInternals::keepListener(manager, listener);
     }
-    const std::string address;
-    std::shared_ptr<RequestTable> table;
+    QVHttpRequestManager manager;
 };
+
+namespace {
+
+template <typename Listener, typename Function>
+vavezova_manager* createManager(const char* url, Function function, void* context,
+                                const vavezova_limits* limits)
+{
+    if (!function) return nullptr;
+    return guardedOr<vavezova_manager*>(nullptr, [&] {
+        vavezova_manager* made = new vavezova_manager(url, std::make_shared<Listener>(function, context));
+        made->manager.setLimits(fromC(limits));
+        return made;
+    });
+}
+
+}  // namespace
 
 extern "C" {
 
@@ -138,34 +176,46 @@ const char* VAVEZOVA_CALL vavezova_version(void) { return VAVEZOVA_VERSION; }
 vavezova_manager* VAVEZOVA_CALL vavezova_manager_create(const char* url, vavezova_response_fn on_response,
                                                         void* context)
 {
-    if (!on_response) return nullptr;
-    return guardedOr<vavezova_manager*>(
-        nullptr, [&] { return new vavezova_manager(url ? url : "", on_response, context); });
+    return createManager<CallbackListener>(url, on_response, context, nullptr);
+}
+
+vavezova_manager* VAVEZOVA_CALL vavezova_manager_create_ex(const char* url, const vavezova_limits* limits,
+                                                           vavezova_outcome_fn on_outcome, void* context)
+{
+    return createManager<OutcomeCallbackListener>(url, on_outcome, context, limits);
+}
+
+int VAVEZOVA_CALL vavezova_manager_set_connection(vavezova_manager* manager,
+                                                  const vavezova_connection_settings* settings)
+{
+    if (!manager) return VAVEZOVA_BAD_ARGUMENT;
+    QVConnectionSettings taken;
+    if (settings) {
+        taken.keepConnections = settings->keep_connections != 0;
+        taken.caFile = settings->ca_file;
+        taken.caFolder = settings->ca_folder;
+        taken.clientCertificate = settings->client_certificate;
+        taken.clientKey = settings->client_key;
+        taken.pinnedPublicKey = settings->pinned_public_key;
+    }
+    return manager->manager.setConnectionSettings(taken) ? VAVEZOVA_OK : VAVEZOVA_OUT_OF_MEMORY;
 }
 
 int VAVEZOVA_CALL vavezova_manager_send(vavezova_manager* manager, int id, const char* request)
 {
     if (!manager || !request) return VAVEZOVA_BAD_ARGUMENT;
     return guardedStatus([&] {
-        return startRequest(manager->table, id, request, manager->address) ? VAVEZOVA_OK
-                                                                           : VAVEZOVA_OUT_OF_MEMORY;
+        return ManagerInternals::send(manager->manager, id, request) ? VAVEZOVA_OK : VAVEZOVA_OUT_OF_MEMORY;
     });
 }
 
 void VAVEZOVA_CALL vavezova_manager_interrupt(vavezova_manager* manager, int id)
 {
     if (!manager) return;
-    guardedVoid([&] {
-        if (std::shared_ptr<QVHttpRequestWorker> worker = manager->table->find(id)) worker->interrupt();
-    });
+    guardedVoid([&] { manager->manager.interrupt(id); });
 }
 
-void VAVEZOVA_CALL vavezova_manager_destroy(vavezova_manager* manager)
-{
-    if (!manager) return;
-    guardedVoid([manager] { manager->table->clear(); });
-    delete manager;
-}
+void VAVEZOVA_CALL vavezova_manager_destroy(vavezova_manager* manager) { delete manager; }
 
 int VAVEZOVA_CALL vavezova_decode_response(const char* text, int compressed, vavezova_object** result)
 {

@@ -8,6 +8,7 @@
 
 #include "client/ManagerState.h"
 #include "client/QVHttpRequestWorker.h"
+#include "client/RequestSetup.h"
 #include "client/RequestStart.h"
 #include "platform/platform.h"
 
@@ -40,26 +41,35 @@ void* runWorker(void* arg)
 }  // namespace
 
 QVHttpRequestManager::QVHttpRequestManager(const char* address, QVResponseListener* listener)
-    : mState(new State(orEmpty(address), listener))
+    : mState(new State(orEmpty(address), Listeners{listener, nullptr}))
 {
 }
 
 QVHttpRequestManager::QVHttpRequestManager(const char* host, const char* port, const char* path,
                                            QVResponseListener* listener)
-    : mState(new State(joinAddress(host, port, path), listener))
+    : mState(new State(joinAddress(host, port, path), Listeners{listener, nullptr}))
 {
 }
 
-QVHttpRequestManager::QVHttpRequestManager(const QVHttpRequestManager& other)
-    : mState(new State(other.mState->address(), other.mState->table->listener()))
+QVHttpRequestManager::QVHttpRequestManager(const char* address, QVOutcomeListener* listener)
+    : mState(new State(orEmpty(address), Listeners{nullptr, listener}))
 {
+}
+
+QVHttpRequestManager::QVHttpRequestManager(const QVHttpRequestManager& other) : mState(nullptr)
+{
+    const RequestSetup setup = other.mState->setup();
+    mState = new State(setup.address, other.mState->table->listeners(), setup.limits, setup.connection);
 }
 
 QVHttpRequestManager& QVHttpRequestManager::operator=(const QVHttpRequestManager& other)
 {
     if (this == &other) return *this;
-    mState->table->setListener(other.mState->table->listener());
-    mState->setAddress(other.mState->address());
+    const RequestSetup setup = other.mState->setup();
+    mState->table->setListeners(other.mState->table->listeners());
+    mState->setAddress(setup.address);
+    mState->setLimits(setup.limits);
+    mState->setConnection(setup.connection);
     mState->table->clear();
     return *this;
 }
@@ -73,10 +83,10 @@ QVHttpRequestManager::~QVHttpRequestManager()
 }
 
 bool startRequest(const std::shared_ptr<RequestTable>& table, int id, const char* text,
-                  const std::string& address)
+                  const RequestSetup& setup)
 {
     std::shared_ptr<QVHttpRequestWorker> worker =
-        std::make_shared<QVHttpRequestWorker>(table, id, text, address);
+        std::make_shared<QVHttpRequestWorker>(table, id, text, setup);
     if (!worker->canDeliver()) return false;
     std::unique_ptr<std::shared_ptr<QVHttpRequestWorker>> threadHold(
         new std::shared_ptr<QVHttpRequestWorker>(worker));
@@ -95,19 +105,28 @@ void QVHttpRequestManager::sendRequest(int id, const char* text)
 {
     // A request that cannot be set up is dropped without a trace: nothing is entered for it.
     try {
-        startRequest(mState->table, id, text, mState->address());
+        startRequest(mState->table, id, text, mState->setup());
     } catch (const std::bad_alloc&) {
     }
 }
 
-void QVHttpRequestManager::interrupt(int id)
-{
-    if (std::shared_ptr<QVHttpRequestWorker> worker = mState->table->find(id)) worker->interrupt();
-}
+void QVHttpRequestManager::interrupt(int id) { mState->table->interrupt(id); }
 
 void QVHttpRequestManager::notify(int id, char* text, int interrupted)
 {
-    if (!interrupted) mState->table->deliver(id, text);
+    if (!interrupted) mState->table->deliver(id, text, answeredWith(text));
 }
 
 void QVHttpRequestManager::removeThreadFromTable(int id) { mState->table->remove(id); }
+
+void QVHttpRequestManager::setLimits(const QVRequestLimits& limits) { mState->setLimits(limits); }
+
+bool QVHttpRequestManager::setConnectionSettings(const QVConnectionSettings& settings)
+{
+    try {
+        mState->setConnection(KeptConnectionSettings(settings));
+        return true;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}

@@ -1,11 +1,14 @@
 #pragma once
 
+#include <vavezova/QVOutcomeListener.h>
+
 #include <atomic>
 #include <memory>
 #include <string>
 
 class QVCurlTransport;
 class RequestTable;
+struct RequestSetup;
 
 // One request: posts its text on its own thread, then delivers the response to the
 // manager's listener unless it was interrupted, and takes its entry out of the table.
@@ -16,10 +19,11 @@ class RequestTable;
 // thread, or on the worker's own thread from inside onResponse.
 class QVHttpRequestWorker {
 public:
-    // Copies text and address; makes the transport (loading libcurl if needed) and the mutex
-    // on the calling thread.
+    // Copies text and the setup's address; makes the transport (loading libcurl if needed)
+    // with the setup's limits, connection settings and share object, and the mutex, on the
+    // calling thread.
     QVHttpRequestWorker(std::shared_ptr<RequestTable> table, int id, const char* text,
-                        const std::string& address);
+                        const RequestSetup& setup);
     ~QVHttpRequestWorker();
     QVHttpRequestWorker(const QVHttpRequestWorker&) = delete;
     QVHttpRequestWorker& operator=(const QVHttpRequestWorker&) = delete;
@@ -47,4 +51,5 @@ private:
     char* mResponse = nullptr;  // written by the transfer until mPerformed, then under mMutex
     std::atomic<bool> mPerformed{false};
     const std::unique_ptr<QVCurlTransport> mTransport;
+    QVRequestOutcome mOutcome{};  // how the transfer ended, body aside; set before mPerformed
 };

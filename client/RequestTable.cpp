@@ -5,48 +5,104 @@
 #include <vavezova/QVResponseListener.h>
 
 #include <cstdlib>
+#include <cstring>
 
-void RequestTable::deliver(int id, char* text) const
+Listeners RequestTable::listeners() const
 {
-    if (QVResponseListener* current = listener()) current->onResponse(id, text);
+    std::lock_guard<std::mutex> guard(mListenersLock);
+    return mListeners;
+}
+
+void RequestTable::setListeners(Listeners listeners)
+{
+    std::lock_guard<std::mutex> guard(mListenersLock);
+    mListeners = listeners;
+}
+
+void RequestTable::deliver(int id, char* text, QVRequestOutcome outcome) const
+{
+    const Listeners current = listeners();
+    const bool answered = outcome.kind == QVRequestOutcome::Answered;
+    if (current.outcome) {
+        outcome.body = answered ? (text ? text : "") : nullptr;
+        if (!answered || !text) outcome.length = 0;
+        current.outcome->onOutcome(id, outcome);
+    } else if (current.response) {
+        // A NUL byte is allowed nowhere in XML: a body holding one is no response, and
+        // its part before the NUL would pass for a whole one.
+        const bool whole = answered && text && !std::memchr(text, '\0', outcome.length);
+        current.response->onResponse(id, whole ? text : nullptr);
+    }
     std::free(text);  // lent to the listener for the call only
+}
+
+std::pair<RequestTable::Entries::const_iterator, RequestTable::Entries::const_iterator>
+RequestTable::entriesOf(int id) const
+{
+    return {mEntries.lower_bound(Key(id, 0)), mEntries.upper_bound(Key(id, UINT64_MAX))};
 }
 
 void RequestTable::enter(int id, std::shared_ptr<QVHttpRequestWorker> worker)
 {
-    std::shared_ptr<QVHttpRequestWorker> replaced;  // let go of outside the lock
     std::lock_guard<std::mutex> guard(mLock);
-    std::shared_ptr<QVHttpRequestWorker>& entry = mEntries[id];
-    replaced.swap(entry);
-    entry = std::move(worker);
+    mEntries.emplace(Key(id, ++mEntered), std::move(worker));
 }
 
-std::shared_ptr<QVHttpRequestWorker> RequestTable::find(int id) const
+bool RequestTable::holds(int id, const QVHttpRequestWorker* worker) const
 {
     std::lock_guard<std::mutex> guard(mLock);
-    const auto it = mEntries.find(id);
-    return it == mEntries.end() ? nullptr : it->second;
+    for (auto range = entriesOf(id); range.first != range.second; ++range.first) {
+        if (range.first->second.get() == worker) return true;
+    }
+    return false;
 }
 
-void RequestTable::remove(int id, const QVHttpRequestWorker* onlyWorker)
+void RequestTable::remove(int id, const QVHttpRequestWorker* worker)
 {
-    std::shared_ptr<QVHttpRequestWorker> removed;
+    Entries removed;  // let go of outside the lock; moving nodes there allocates nothing
     std::lock_guard<std::mutex> guard(mLock);
-    const auto it = mEntries.find(id);
-    if (it == mEntries.end() || (onlyWorker && it->second.get() != onlyWorker)) return;
-    removed.swap(it->second);
-    mEntries.erase(it);
+    for (auto range = entriesOf(id); range.first != range.second;) {
+        const auto entry = range.first++;
+        if (!worker || entry->second.get() == worker) removed.insert(mEntries.extract(entry));
+    }
 }
 
 void RequestTable::clear()
 {
-    std::map<int, std::shared_ptr<QVHttpRequestWorker>> removed;
+    Entries removed;
     std::lock_guard<std::mutex> guard(mLock);
     removed.swap(mEntries);
+}
+
+void RequestTable::interrupt(int id) const
+{
+    // One entry at a time, found again after each interrupt: the lock is never held while
+    // an interrupt waits for a delivery, whose listener may send.
+    std::uint64_t done = 0;
+    for (;;) {
+        std::shared_ptr<QVHttpRequestWorker> worker;
+        {
+            std::lock_guard<std::mutex> guard(mLock);
+            const auto next = mEntries.upper_bound(Key(id, done));
+            if (next == mEntries.end() || next->first.first != id) return;
+            done = next->first.second;
+            worker = next->second;
+        }
+        worker->interrupt();
+    }
 }
 
 std::size_t RequestTable::size() const
 {
     std::lock_guard<std::mutex> guard(mLock);
     return mEntries.size();
+}
+
+QVRequestOutcome answeredWith(const char* text)
+{
+    QVRequestOutcome outcome{};
+    outcome.kind = QVRequestOutcome::Answered;
+    outcome.length = text ? std::strlen(text) : 0;
+    outcome.curlMessage = "";
+    return outcome;
 }

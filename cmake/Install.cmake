@@ -47,11 +47,18 @@ set(vavezova_cmake_dir ${CMAKE_INSTALL_LIBDIR}/cmake/vavezova)
 install(EXPORT vavezovaTargets
   NAMESPACE vavezova::
   DESTINATION ${vavezova_cmake_dir})
+# On Windows the config itself refuses a host of the other width, with a message that names
+# the package to use (the version file's own check would only say "not accepted").
+if(WIN32)
+  set(vavezova_width_check ARCH_INDEPENDENT)
+else()
+  set(vavezova_width_check "")
+endif()
 configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/vavezovaConfig.cmake.in
   ${PROJECT_BINARY_DIR}/vavezovaConfig.cmake
   INSTALL_DESTINATION ${vavezova_cmake_dir})
 write_basic_package_version_file(${PROJECT_BINARY_DIR}/vavezovaConfigVersion.cmake
-  COMPATIBILITY SameMajorVersion)
+  COMPATIBILITY SameMajorVersion ${vavezova_width_check})
 install(FILES
   ${PROJECT_BINARY_DIR}/vavezovaConfig.cmake
   ${PROJECT_BINARY_DIR}/vavezovaConfigVersion.cmake
@@ -63,13 +70,17 @@ file(RELATIVE_PATH vavezova_pc_to_prefix
   /prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig /prefix)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/vavezova.pc.in ${PROJECT_BINARY_DIR}/vavezova.pc @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/vavezova.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+if(NOT WIN32)
+  install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
+endif()
 
 # Windows: what a host ships beside its program goes into bin/ with the DLLs (libcurl.dll
 # and the C++ runtime they share with the host), stripped in the package (cpack, or
 # `cmake --install --strip`) while the build tree's copies keep their debug information;
 # beside them the licence texts of all that the DLLs carry or bring, the Xerces-C headers
 # that name the exception a host may catch, the toolchain file, and the manifest that gives
-# a host UTF-8 texts. `cpack` makes a ZIP of it all, in the build folder.
+# a host UTF-8 texts, with the project's LICENSE, a README.txt and an example host at the
+# top. `cpack` makes a ZIP of it all, in the build folder.
 if(WIN32)
   install(FILES ${VAVEZOVA_LIBCURL_DLL} ${VAVEZOVA_MINGW_RUNTIME_DLLS} DESTINATION ${CMAKE_INSTALL_BINDIR})
   set(shipped_dlls "")
@@ -98,13 +109,19 @@ if(WIN32)
     install(FILES ${header} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/${folder})
   endforeach()
 
-  install(FILES ${PROJECT_SOURCE_DIR}/cmake/mingw-w64-i686.cmake DESTINATION toolchain)
+  install(FILES ${PROJECT_SOURCE_DIR}/cmake/mingw-w64-${VAVEZOVA_MINGW_ARCH}.cmake
+    ${PROJECT_SOURCE_DIR}/cmake/mingw-w64.cmake DESTINATION toolchain)
   install(FILES ${CMAKE_CURRENT_LIST_DIR}/windows/utf8.manifest ${CMAKE_CURRENT_LIST_DIR}/windows/utf8.rc
     DESTINATION manifest)
-  install(FILES ${CMAKE_CURRENT_LIST_DIR}/windows/USING.txt DESTINATION . RENAME README.txt)
+  # A small host to start from: examples/host, and a response for it to send to an echo service.
+  install(FILES ${PROJECT_SOURCE_DIR}/examples/host/CMakeLists.txt ${PROJECT_SOURCE_DIR}/examples/host/main.cpp
+    ${PROJECT_SOURCE_DIR}/examples/responses/library-catalog.xml DESTINATION example)
+  # README.txt names the width's compilers and runtime DLLs (cmake/Windows.cmake).
+  configure_file(${CMAKE_CURRENT_LIST_DIR}/windows/USING.txt ${PROJECT_BINARY_DIR}/README.txt @ONLY)
+  install(FILES ${PROJECT_BINARY_DIR}/README.txt ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION .)
   set(CPACK_GENERATOR ZIP)
   set(CPACK_STRIP_FILES ON)
-  set(CPACK_PACKAGE_FILE_NAME vavezova-${PROJECT_VERSION}-win32)
+  set(CPACK_PACKAGE_FILE_NAME vavezova-${PROJECT_VERSION}-win${VAVEZOVA_WINDOWS_WIDTH})
   # Written into the build folder whatever folder cpack runs in.
   set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR}/package)
   include(CPack)

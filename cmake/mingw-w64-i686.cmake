@@ -1,32 +1,8 @@
-# Cross-compiles for 32-bit Windows with Debian's mingw-w64 i686 compilers.
-#   cmake -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-i686.cmake -DCMAKE_PREFIX_PATH=<deps> ...
-# The posix thread model is named explicitly: the win32 model (Debian's default alternative)
-# has no std::mutex, std::thread or std::condition_variable, which GoogleTest needs.
-# Libraries, headers and CMake packages are looked up only under the mingw-w64 sysroot and
-# the prefixes given in CMAKE_PREFIX_PATH (e.g. the one scripts/windows-deps.sh builds),
-# never in the build machine's /usr. Programs (tools run at build time) come from the build
-# machine. Test programs run through wine when it is installed.
-
-set(CMAKE_SYSTEM_NAME Windows)
-set(CMAKE_SYSTEM_PROCESSOR x86)
-
+# Builds a host of the 32-bit package with Debian's mingw-w64 i686 compilers
+# (g++-mingw-w64-i686-posix):
+#   cmake -S <host> -B <build> -DCMAKE_TOOLCHAIN_FILE=<package>/toolchain/mingw-w64-i686.cmake \
+#         -DCMAKE_PREFIX_PATH=<package>
+# then find_package(vavezova CONFIG REQUIRED) finds the package's CMake config.
 set(mingw_triplet i686-w64-mingw32)
-set(CMAKE_C_COMPILER ${mingw_triplet}-gcc-posix)
-set(CMAKE_CXX_COMPILER ${mingw_triplet}-g++-posix)
-set(CMAKE_RC_COMPILER ${mingw_triplet}-windres)
-
-# A prefix given in CMAKE_PREFIX_PATH alone is re-rooted under the sysroot and so missed;
-# listing it as a root of its own makes find_package() and find_library() see it.
-list(APPEND CMAKE_FIND_ROOT_PATH /usr/${mingw_triplet} ${CMAKE_PREFIX_PATH})
-list(REMOVE_DUPLICATES CMAKE_FIND_ROOT_PATH)
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-# try_compile() projects read this file again; they need the same roots.
-list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES CMAKE_PREFIX_PATH)
-
-find_program(VAVEZOVA_WINE wine)
-if(VAVEZOVA_WINE)
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${VAVEZOVA_WINE})
-endif()
+set(CMAKE_SYSTEM_PROCESSOR x86)
+include(${CMAKE_CURRENT_LIST_DIR}/mingw-w64.cmake)

@@ -7,6 +7,8 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -183,13 +185,18 @@ public:
 
     // Allocates the first block, of `first` bytes (at most the limit) and the final zero
     // byte's room; false when that fails.
-    bool start(uint64_t first) { return resize(std::min(first, mLimit)); }
+    bool start(uint64_t first) { return resize(std::min({first, mLimit, kMostRoom})); }
     unsigned char* data() const { return mData; }
     uint64_t size() const { return mSize; }
     uint64_t limit() const { return mLimit; }
     // Room for more, below the limit: twice as much, up to the limit. False when the
-    // allocation fails; the bytes held stay.
-    bool grow() { return resize(std::min(mLimit, std::max<uint64_t>(mSize * 2, 1))); }
+    // allocation fails or no block of this address space could hold more; the bytes held
+    // stay.
+    bool grow()
+    {
+        const uint64_t most = std::min(mLimit, kMostRoom);
+        return mSize < most && resize(std::min(most, std::max<uint64_t>(mSize * 2, 1)));
+    }
     // The first `produced` bytes and a zero byte, in a block of just that size where the C
     // library gives one; the caller owns it.
     char* release(uint64_t produced)
@@ -202,9 +209,14 @@ public:
     }
 
 private:
+    // The most room one block can give, its final zero byte beside it (the C library
+    // makes no object larger than PTRDIFF_MAX): a limit above it (a 32-bit address space
+    // and a claimed size near 4 GiB) is reached only if the output gets there.
+    static constexpr uint64_t kMostRoom = uint64_t{PTRDIFF_MAX} - 1;
+
     bool resize(uint64_t size)
     {
-        if (size + 1 > SIZE_MAX) return false;
+        if (size > kMostRoom) return false;
         void* data = std::realloc(mData, static_cast<size_t>(size + 1));
         if (!data) return false;
         mData = static_cast<unsigned char*>(data);
@@ -229,8 +241,8 @@ constexpr uint64_t kFirstInflateRoom = 65536;
 // running out ends the entry exactly as it would there (past the end if a chunk was still
 // owed, else an inflate error). Stops when the deflate stream ends, when the entry's
 // uncompressed size has been produced, or (stored) when its input is used up. Output room
-// that runs out below out's limit is grown; a growth that fails ends the entry with
-// kZipNoMemory.
+// that runs out below out's limit is grown; a growth that fails, or inflate running out of
+// memory, ends the entry with kZipNoMemory.
 int readEntry(const ZipArchive& zip, const CentralRecord& record, uint64_t dataStart, RawInflater* inflater,
               EntryOutput& out, uint64_t* produced)
 {
@@ -272,6 +284,7 @@ int readEntry(const ZipArchive& zip, const CentralRecord& record, uint64_t dataS
             *produced += made;
             roomFilled = stream.avail_out == 0;
             if (rc == Z_BUF_ERROR && inputLeft == 0 && owed > 0) return kZipPastEnd;
+            if (rc == Z_MEM_ERROR) return kZipNoMemory;  // its window, made at the first output
             if (rc != Z_OK && rc != Z_STREAM_END) return kZipInflateError;
             ended = rc == Z_STREAM_END;
         } else {
@@ -396,7 +409,6 @@ int zipExtractCurrent(ZipArchive* zip, char** out)
     } catch (const std::bad_alloc&) {
         return kZipNoMemory;
     }
-    if (capacity + 1 > SIZE_MAX) return kZipNoMemory;
     // The budget counts the whole capacity, so that which entries are extracted does not
     // depend on what their data turns out to produce; the memory follows the output.
     EntryOutput output(capacity);

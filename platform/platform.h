@@ -31,7 +31,10 @@ WaitResult waitFor(Handle handle, int milliseconds);
 // thread still holds is released first.
 bool closeHandle(Handle handle);
 
-// Starts a thread running start(arg) at once. Returns its handle, or null on failure.
+// Starts a thread running start(arg) at once. Returns its handle, or null on failure. The
+// library's code stays mapped while the thread runs, also when the host unloads the library
+// meanwhile (Windows: the thread holds a reference to the module; Linux: the library is
+// linked never to be unmapped).
 Handle startThread(ThreadRoutine start, void* arg);
 
 // Makes the calling thread's exception state now, so that a throw later on this thread

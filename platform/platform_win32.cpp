@@ -13,19 +13,24 @@
 namespace platform {
 namespace {
 
-// What a new thread runs; the thread frees it before it calls the routine.
+// What a new thread runs, and the reference to this module that it holds: the thread
+// frees the record before it calls the routine.
 struct ThreadStart {
     ThreadRoutine routine;
     void* arg;
+    HMODULE module;
 };
 
+// A host may unload the DLL while one of its threads is still on its way out of it: each
+// thread holds a reference to the module, taken before it starts and given back as it
+// leaves the module's code for good, so that the DLL stays mapped until the last has left.
 unsigned __stdcall threadBody(void* start)
 {
     const ThreadStart what = *static_cast<ThreadStart*>(start);
     delete static_cast<ThreadStart*>(start);
     prepareExceptionsInThisThread();
     what.routine(what.arg);
-    return 0;
+    FreeLibraryAndExitThread(what.module, 0);
 }
 
 }  // namespace
@@ -56,10 +61,16 @@ bool closeHandle(Handle handle)
 Handle startThread(ThreadRoutine start, void* arg)
 {
     if (!start) return nullptr;
-    ThreadStart* what = new (std::nothrow) ThreadStart{start, arg};
+    ThreadStart* what = new (std::nothrow) ThreadStart{start, arg, nullptr};
     if (!what) return nullptr;
+    if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, reinterpret_cast<LPCWSTR>(&threadBody),
+                            &what->module)) {
+        delete what;
+        return nullptr;
+    }
     const uintptr_t thread = _beginthreadex(nullptr, 0, &threadBody, what, 0, nullptr);
     if (thread == 0) {
+        FreeLibrary(what->module);  // the thread never started: the record is still ours
         delete what;
         return nullptr;
     }

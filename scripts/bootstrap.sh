@@ -2,9 +2,11 @@
 # Installs, from Debian's packages, whatever this project needs to build, test, fuzz and
 # benchmark. Idempotent: quiet and quick when everything is already there.
 #   scripts/bootstrap.sh           the Linux builds
-#   scripts/bootstrap.sh windows   also the 32-bit Windows cross build: mingw-w64 (posix
-#                                  thread model), its zlib, wine32 to run the tests, and what
-#                                  scripts/windows-deps.sh needs to build from Debian's sources
+#   scripts/bootstrap.sh windows   also the 32-bit and 64-bit Windows cross builds: mingw-w64
+#                                  (posix thread model, i686 and x86-64), its zlib, wine32 and
+#                                  wine64 to run the tests, LLVM's dlltool and lld-link for
+#                                  hosts of MSVC's kind, and what scripts/windows-deps.sh
+#                                  needs to build from Debian's sources
 set -euo pipefail
 
 packages=(
@@ -22,9 +24,10 @@ case ${1-} in
   windows) windows=true
            packages+=(
              gcc-mingw-w64-i686-posix g++-mingw-w64-i686-posix binutils-mingw-w64-i686
+             gcc-mingw-w64-x86-64-posix g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
              libz-mingw-w64-dev
-             wine wine32:i386
-             lld
+             wine wine32:i386 wine64
+             lld llvm
              dpkg-dev
            ) ;;
   *) echo "usage: $0 [windows]" >&2; exit 2 ;;

@@ -7,10 +7,11 @@
 # over the whole suite, exhaustive tests left out), tsan (ThreadSanitizer over the concurrency tests), fuzz (every
 # fuzz target for a fixed number of inputs, scripts/fuzz.sh), valgrind (memcheck over the
 # decoding and codec tests, timing and exhaustive tests left out; any error or definite leak fails),
-# windows (the 32-bit vavezova.dll cross-built with mingw-w64, its dependencies built once
-# into build-windows/deps, and its suites and package test under wine), contract (the
-# library built against tests/contract/host, a host library written from the contract
-# alone, and its contract test).
+# windows (both widths: windows32, the 32-bit vavezova.dll cross-built with mingw-w64, its
+# dependencies built once into build-windows/deps, its suites and package test under wine;
+# windows64, the same for 64-bit in build-windows64/ under wine64), contract (the library
+# built against tests/contract/host, a host library written from the contract alone, and
+# its contract test).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/bootstrap.sh
@@ -48,23 +49,33 @@ run_memcheck() {
     || { grep -l -E 'ERROR SUMMARY: [1-9]' "$dir"/Testing/Temporary/MemoryChecker.*.log | xargs -r cat; return 1; }
 }
 
-# The Windows stage: cross tools, dependencies (kept while current), the plain build's
-# libvavezova.so (built, or brought up to date, alone when the plain stage has not run),
-# whose exports the DLL's must equal, and the suites in a wine session of their own.
+# A Windows stage, run_windows 32|64: cross tools, dependencies (kept while current), the
+# plain build's libvavezova.so and tool (built, or brought up to date, alone when the plain
+# stage has not run), whose exports and output the DLL's must equal, and the suites in a
+# wine session of their own. Each width has its own folder (build-windows, build-windows64).
 run_windows() {
-  local dir=build-windows/build
+  local width=$1 top=build-windows arch=win32
+  [ "$width" = 32 ] || { top=build-windows$width; arch=win64; }
   scripts/bootstrap.sh windows
-  JOBS=$jobs scripts/windows-deps.sh build-windows/deps
-  echo "windows: build/libvavezova.so, for the export comparison"
+  JOBS=$jobs scripts/windows-deps.sh "$width" "$top/deps"
+  echo "windows$width: build/libvavezova.so and the tool, for the export and output comparisons"
   [ -f build/CMakeCache.txt ] || configure build
-  cmake --build build -j"$jobs" --target vavezova
-  configure_and_build "$dir" -C build-windows/deps/windows-deps.cmake \
+  cmake --build build -j"$jobs" --target vavezova vavezova_cli
+  configure_and_build "$top/build" -C "$top/deps/windows-deps.cmake" \
     -DVAVEZOVA_LINUX_LIBRARY="$PWD/build/libvavezova.so"
-  scripts/wine-session.sh start build-windows/wine
-  trap 'scripts/wine-session.sh stop build-windows/wine' EXIT
-  eval "$(scripts/wine-session.sh env build-windows/wine)"
-  run_ctest "$dir"
-  scripts/wine-session.sh stop build-windows/wine
+  scripts/wine-session.sh start "$top/wine" "$arch"
+  trap "scripts/wine-session.sh stop '$top/wine' $arch" EXIT
+  eval "$(scripts/wine-session.sh env "$top/wine" "$arch")"
+  if [ "$width" = 32 ]; then
+    run_ctest "$top/build"
+  else
+    # The out-of-memory runs take a process's whole address space in 1 MB blocks, which a
+    # 32-bit process's 2-4 GB bounds. A 64-bit one's 128 TB cannot be taken so (wine64 keeps
+    # a byte for every page reserved: 32 GB of it), so the suite runs with its address space
+    # made small instead, 6 GiB, of which wine64 itself takes about 0.5.
+    (ulimit -v $((6 << 20)); run_ctest "$top/build")
+  fi
+  scripts/wine-session.sh stop "$top/wine" "$arch"
   trap - EXIT
 }
 
@@ -103,7 +114,9 @@ for stage in "${stages[@]}"; do
     fuzz)  scripts/fuzz.sh ;;
     valgrind) configure_and_build build
            run_memcheck build -L 'decode|codec' -LE 'timing|exhaustive' ;;
-    windows) run_windows ;;
+    windows) run_windows 32; run_windows 64 ;;
+    windows32) run_windows 32 ;;
+    windows64) run_windows 64 ;;
     contract) run_contract ;;
     *) echo "unknown stage: $stage" >&2; exit 2 ;;
   esac

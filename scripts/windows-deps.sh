@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Cross-builds, for 32-bit Windows, the libraries that Debian has no mingw-w64 package of,
-# each into a prefix of its own under DEPS_DIR (default build-windows/deps):
+# Cross-builds, for 32-bit or 64-bit Windows, the libraries that Debian has no mingw-w64
+# package of, each into a prefix of its own under DEPS_DIR (default build-windows/deps for
+# 32-bit, build-windows64/deps for 64-bit):
 #   googletest/  GoogleTest from /usr/src/googletest, static (gtest, gtest_main)
 #   xerces-c/    Xerces-C 3.2.4, static, Windows transcoder and mutexes, no network access
 #   curl/        libcurl.dll 7.88.1 (bin/), its import library and headers: HTTP and
@@ -9,15 +10,23 @@
 # toolchain, these prefixes, libcurl.dll and the mingw-w64 C++ runtime DLLs.
 # Xerces-C and curl come from Debian's own source packages; zlib is libz-mingw-w64-dev's.
 # Each prefix is kept while its version and recipe stay the same, so a second run builds
-# nothing. Needs scripts/bootstrap.sh windows first, and root to fetch a source package.
-#   scripts/windows-deps.sh [DEPS_DIR]        JOBS=n sets each build's parallelism
+# nothing. Every build maps its source and build folders to fixed names in what it
+# compiles (__FILE__, debug information), so the binaries carry no path of this machine.
+# Needs scripts/bootstrap.sh windows first, and root to fetch a source package.
+#   scripts/windows-deps.sh [32|64] [DEPS_DIR]   JOBS=n sets each build's parallelism
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
-deps=$(realpath -m "${1:-$root/build-windows/deps}")
-toolchain=$root/cmake/mingw-w64-i686.cmake
+width=32
+case ${1-} in 32|64) width=$1; shift ;; esac
+case $width in
+  32) arch=i686 default_deps=$root/build-windows/deps ;;
+  64) arch=x86_64 default_deps=$root/build-windows64/deps ;;
+esac
+triplet=$arch-w64-mingw32
+deps=$(realpath -m "${1:-$default_deps}")
+toolchain=$root/cmake/mingw-w64-$arch.cmake
 jobs=${JOBS:-$(nproc)}
-cross=(-DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release)
 
 xerces_version=3.2.4
 curl_version=7.88.1
@@ -89,6 +98,7 @@ source_of() {
 }
 
 # --- recipes: build_NAME PREFIX BUILD_DIR SOURCE_DIR -----------------------------------
+# Each passes "${cross[@]}" (set by build below) to its configure step.
 build_googletest() {
   cmake -S "$3" -B "$2" "${cross[@]}" -DCMAKE_INSTALL_PREFIX="$1" -DBUILD_GMOCK=OFF
   cmake --build "$2" -j"$jobs"
@@ -128,12 +138,17 @@ curl $curl_version debian:curl"
 
 # A prefix is current while its version, its recipe and the toolchain stay the same.
 recipe_key() {
-  { echo "$2 $3"; declare -f "build_$1"; cat "$toolchain"; } | sha256sum | cut -d' ' -f1
+  { echo "$2 $3"; declare -f "build_$1" build; cat "$toolchain" "$root/cmake/mingw-w64.cmake"; } \
+    | sha256sum | cut -d' ' -f1
 }
 
 # build NAME VERSION SOURCE_DIR KEY: builds NAME into DEPS_DIR/NAME, logging to build/NAME.log.
+# The source folder is NAME-VERSION and the build folder NAME-build in what it compiles.
 build() {
   local prefix=$deps/$1 build=$deps/build/$1 started=$SECONDS status
+  local maps="-ffile-prefix-map=$3=$1-$2 -ffile-prefix-map=$build=$1-build"
+  local cross=(-DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release
+    -DCMAKE_C_FLAGS="$maps" -DCMAKE_CXX_FLAGS="$maps")
   rm -rf "$prefix" "$build"
   mkdir -p "$build"
   # Not in a condition: there, bash would ignore set -e inside the recipe.
@@ -168,14 +183,18 @@ pids=()
 [ "$failed" -eq 0 ]
 
 # The C++ runtime that our DLL, the tests and a host share (exceptions cross between them).
-runtime_dlls=$(for dll in libstdc++-6.dll libgcc_s_dw2-1.dll libwinpthread-1.dll; do
-  realpath "$(i686-w64-mingw32-g++-posix -print-file-name="$dll")"
+# libgcc's DLL is named after the width's unwinding: DW2 on 32-bit, SEH on 64-bit.
+libgcc_dll=$(basename "$(ls "$(dirname "$($triplet-g++-posix -print-libgcc-file-name)")"/libgcc_s_*.dll)")
+runtime_dlls=$(for dll in libstdc++-6.dll "$libgcc_dll" libwinpthread-1.dll; do
+  realpath "$($triplet-g++-posix -print-file-name="$dll")"
 done | paste -sd';')
 
 # The licence texts of what the DLLs carry or ship beside them, one file each, as a host
 # passes them on: Xerces-C and curl from their sources; zlib, the GCC runtime (with its
 # runtime library exception) and winpthreads from the copyright files of the Debian
-# packages they are linked from.
+# packages they are linked from. Those files name licences by their place on a Debian
+# system (/usr/share/common-licenses/GPL-3): each one named is shipped in full beside them
+# (GPL-3.txt), since a Windows machine has no such folder.
 debian_copyright() { echo "/usr/share/doc/$(dpkg -S "$(realpath "$1")" | cut -d: -f1)/copyright"; }
 licenses=$deps/licenses
 rm -rf "$licenses"
@@ -183,14 +202,16 @@ mkdir -p "$licenses"
 cp "$deps/xerces-c/share/doc/xerces-c/LICENSE" "$licenses/xerces-c-LICENSE.txt"
 cp "$deps/xerces-c/share/doc/xerces-c/NOTICE" "$licenses/xerces-c-NOTICE.txt"
 cp "$deps/curl/share/doc/curl/COPYING" "$licenses/curl-COPYING.txt"
-cp "$(debian_copyright /usr/i686-w64-mingw32/lib/libz.a)" "$licenses/zlib.txt"
-cp "$(debian_copyright "$(i686-w64-mingw32-g++-posix -print-file-name=libstdc++-6.dll)")" \
+cp "$(debian_copyright "/usr/$triplet/lib/libz.a")" "$licenses/zlib.txt"
+cp "$(debian_copyright "$($triplet-g++-posix -print-file-name=libstdc++-6.dll)")" \
   "$licenses/gcc-runtime.txt"
-cp "$(debian_copyright "$(i686-w64-mingw32-g++-posix -print-file-name=libwinpthread-1.dll)")" \
-  "$licenses/mingw-w64-winpthreads.txt"
+cp "$(debian_copyright "/usr/$triplet/lib/libwinpthread-1.dll")" "$licenses/mingw-w64-winpthreads.txt"
+for text in $(grep -ho '/usr/share/common-licenses/[A-Za-z0-9.+-]*[A-Za-z0-9+]' "$licenses"/*.txt | sort -u); do
+  cp "$(realpath "$text")" "$licenses/$(basename "$(realpath "$text")").txt"
+done
 
 cat >"$deps/windows-deps.cmake" <<EOF
-# Written by scripts/windows-deps.sh: cmake -C this file to cross-build for 32-bit Windows.
+# Written by scripts/windows-deps.sh: cmake -C this file to cross-build for $width-bit Windows.
 set(CMAKE_TOOLCHAIN_FILE "$toolchain" CACHE FILEPATH "")
 set(CMAKE_PREFIX_PATH "$deps/googletest;$deps/xerces-c;$deps/curl" CACHE PATH "")
 set(XercesC_INCLUDE_DIR "$deps/xerces-c/include" CACHE PATH "")
@@ -199,4 +220,5 @@ set(ZLIB_USE_STATIC_LIBS ON CACHE BOOL "")
 set(VAVEZOVA_LIBCURL_DLL "$deps/curl/bin/libcurl.dll" CACHE FILEPATH "")
 set(VAVEZOVA_MINGW_RUNTIME_DLLS "$runtime_dlls" CACHE STRING "")
 set(VAVEZOVA_BUNDLED_LICENSES_DIR "$licenses" CACHE PATH "")
+set(VAVEZOVA_DEPS_DIR "$deps" CACHE PATH "")
 EOF

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# A wine session for running the Windows tests: a 32-bit prefix of our own in the build
-# folder, and its wine server kept running until stopped.
-#   scripts/wine-session.sh start [PREFIX_DIR]   creates the prefix when missing, starts its server
-#                                                (or keeps the one already running)
-#   scripts/wine-session.sh stop  [PREFIX_DIR]   stops that server (and only that one)
-#   scripts/wine-session.sh env   [PREFIX_DIR]   prints the exports that point wine at it:
-#                                                eval "$(scripts/wine-session.sh env)"
-# PREFIX_DIR defaults to build-windows/wine. The server and wineboot start detached, with
+# A wine session for running the Windows tests: a prefix of our own in the build folder,
+# 32-bit (win32) or 64-bit (win64, which runs the 64-bit programs), and its wine server
+# kept running until stopped.
+#   scripts/wine-session.sh start [PREFIX_DIR [ARCH]]  creates the prefix when missing, starts its
+#                                                      server (or keeps the one already running)
+#   scripts/wine-session.sh stop  [PREFIX_DIR [ARCH]]  stops that server (and only that one)
+#   scripts/wine-session.sh env   [PREFIX_DIR [ARCH]]  prints the exports that point wine at it:
+#                                                      eval "$(scripts/wine-session.sh env)"
+# PREFIX_DIR defaults to build-windows/wine, ARCH to win32. The server and wineboot start detached, with
 # standard input and output on /dev/null: wine's service processes inherit the first
 # Windows process's standard output, and ctest would wait forever for those pipes to close.
 set -euo pipefail
@@ -14,8 +15,10 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 command=${1-}
 prefix=$(realpath -m "${2:-$root/build-windows/wine}")
+arch=${3:-win32}
+case $arch in win32|win64) ;; *) echo "wine-session: ARCH is win32 or win64, not $arch" >&2; exit 2 ;; esac
 
-export WINEPREFIX=$prefix WINEARCH=win32 WINEDEBUG=-all
+export WINEPREFIX=$prefix WINEARCH=$arch WINEDEBUG=-all
 unset DISPLAY WAYLAND_DISPLAY
 
 detached() { "$@" </dev/null >/dev/null 2>&1; }
@@ -37,7 +40,7 @@ case $command in
   stop)
     detached wineserver --kill || true ;;
   env)
-    printf 'export WINEPREFIX=%q WINEARCH=win32 WINEDEBUG=-all\nunset DISPLAY WAYLAND_DISPLAY\n' "$prefix" ;;
+    printf 'export WINEPREFIX=%q WINEARCH=%q WINEDEBUG=-all\nunset DISPLAY WAYLAND_DISPLAY\n' "$prefix" "$arch" ;;
   *)
-    echo "usage: $0 start|stop|env [PREFIX_DIR]" >&2; exit 2 ;;
+    echo "usage: $0 start|stop|env [PREFIX_DIR [win32|win64]]" >&2; exit 2 ;;
 esac

@@ -5,8 +5,11 @@
 #include "soap/events/EventDecoding.h"
 #include "soap/outcome/ResponseExplanation.h"
 
+#include <qkhost/QKObject.h>
+
 #include <xercesc/util/OutOfMemoryException.hpp>
 
+#include <memory>
 #include <new>
 
 QVSerDesSoapData& QVSerDesSoapData::operator=(const QVSerDesSoapData&) { return *this; }
@@ -25,15 +28,20 @@ QKObject* QVSerDesSoapData::deserializeSoapData(const char* text, bool compresse
 
 namespace {
 
-// Runs decode, then explain when it gave nothing; memory running out in either ends in
-// OutOfMemory.
+// Runs decode, then explain when it gave nothing, or tells an object that the text breaks
+// off before its end (XML text only: not a compressed payload's base64) as Incomplete;
+// memory running out in any of them ends in OutOfMemory and no object.
 template <class Decode, class Explain>
-QKObject* decodeExplained(const char* text, QVDecodeResult& result, Decode decode, Explain explain)
+QKObject* decodeExplained(const char* text, bool xmlText, QVDecodeResult& result, Decode decode,
+                          Explain explain)
 {
     result = QVDecodeResult();
     platform::prepareExceptionsInThisThread();
     try {
-        if (QKObject* object = decode()) return object;
+        if (std::unique_ptr<QKObject> object{decode()}) {
+            if (xmlText) explainIncomplete(text, result);
+            return object.release();
+        }
         if (!text) {
             result.status = QVDecodeResult::Empty;
             result.description = "no text";
@@ -56,13 +64,13 @@ QKObject* decodeExplained(const char* text, QVDecodeResult& result, Decode decod
 QKObject* QVSerDesSoapData::deserializeSoapData(const char* text, bool compressed, QVDecodeResult& result)
 {
     return decodeExplained(
-        text, result, [&] { return decodeEnvelopeEvents(text, compressed); },
+        text, true, result, [&] { return decodeEnvelopeEvents(text, compressed); },
         [&] { explainUndecodedResponse(text, compressed, result); });
 }
 
 QKObject* QVSerDesSoapData::deserializeData(const char* text, bool compressed, QVDecodeResult& result)
 {
     return decodeExplained(
-        text, result, [&] { return decodePayloadEvents(text, compressed, false); },
+        text, !compressed, result, [&] { return decodePayloadEvents(text, compressed, false); },
         [&] { explainUndecodedPayload(text, compressed, result); });
 }

@@ -33,7 +33,7 @@ namespace {
 // stands for an input that cannot be read and an output that cannot be written.
 enum ExitStatus { Success = 0, NothingDecoded = 1, UsageError = 2 };
 
-// The longest --timeout-ms, one day.
+// The longest --timeout-ms and --connect-timeout-ms, one day.
 constexpr long kMaxTimeoutMs = 86400000;
 
 struct Options {
@@ -44,7 +44,30 @@ struct Options {
     bool json = false;
     bool payloadFlag = false;  // the command has --payload
     std::optional<long> timeoutMs;
+    std::optional<long> connectTimeoutMs;
+    std::optional<std::size_t> maxBytes;
+    std::string caFile;
+    std::string clientCertificate;
+    std::string clientKey;
+    std::string pin;
+    bool keepConnections = false;
+    std::optional<int> repeat;
 };
+
+// --pin takes the base64 hash alone or libcurl's "sha256//" form.
+std::string pinOf(const std::string& pin)
+{
+    return pin.empty() || pin.compare(0, 8, "sha256//") == 0 ? pin : "sha256//" + pin;
+}
+
+QVRequestLimits limitsOf(const Options& options)
+{
+    QVRequestLimits limits;
+    limits.connectTimeoutMs = options.connectTimeoutMs.value_or(0);
+    limits.timeoutMs = options.timeoutMs.value_or(0);
+    limits.maxBytes = options.maxBytes.value_or(0);
+    return limits;
+}
 
 int fail(ExitStatus status, const std::string& message)
 {
@@ -136,6 +159,10 @@ int decodeAndPrint(const std::string& text, const Options& options, Output& out)
     } else if (QVObjectJson::write(object.get(), Output::writeTo, &out)) {
         out.write("\n", 1);
     }
+    // The library builds what it could read of text that breaks off (a response cut short,
+    // a file truncated): the tree is shown, but it is not the whole.
+    if (why.status == QVDecodeResult::Incomplete)
+        return fail(NothingDecoded, "the tree above is incomplete: " + why.description);
     return Success;
 }
 
@@ -152,24 +179,39 @@ bool readRequestedInput(const Options& options, std::string& text)
     return true;
 }
 
-// Posts the input to options.url; on success leaves the response body in body.
-int postInput(const Options& options, std::string& body)
+// Posts the input to options.url; on an answer leaves its body in body and its HTTP
+// status in status.
+int postInput(const Options& options, std::string& body, long& status)
 {
     std::string request;
     if (!readRequestedInput(options, request)) {
         return UsageError;
     }
-    ExchangeResult result = exchange(options.url, request, options.timeoutMs);
-    switch (result.outcome) {
-    case ExchangeResult::Received: body = std::move(result.body); return Success;
-    case ExchangeResult::NothingReceived:
-        return fail(NothingDecoded, "nothing received from " + options.url + ": "
-                                        + QVConnectionProbe::whyNothingReceived(options.url.c_str()));
-    case ExchangeResult::TimedOut: break;
+    ExchangeSetup setup;
+    setup.limits = limitsOf(options);
+    const std::string pin = pinOf(options.pin);
+    setup.connection.keepConnections = options.keepConnections;
+    setup.connection.caFile = options.caFile.c_str();
+    setup.connection.clientCertificate = options.clientCertificate.c_str();
+    setup.connection.clientKey = options.clientKey.c_str();
+    setup.connection.pinnedPublicKey = pin.c_str();
+    setup.repeat = options.repeat.value_or(1);
+    ExchangeResult result = exchange(options.url, request, setup);
+    if (options.repeat.value_or(1) > 1) {
+        char line[160];
+        std::snprintf(line, sizeof line, "vavezova: %d request%s in %.1f ms, %.3f ms each (connections %s)\n",
+                      result.sent, result.sent == 1 ? "" : "s", result.seconds * 1000,
+                      result.seconds * 1000 / result.sent, options.keepConnections ? "kept" : "fresh");
+        std::fputs(line, stderr);
     }
-    return fail(NothingDecoded, "no response from " + options.url + ": gave up after "
-                                    + std::to_string(*options.timeoutMs)
-                                    + " ms; the transfer was interrupted");
+    if (result.outcome.kind != QVRequestOutcome::Answered) {
+        const bool timedOut = result.outcome.reason == QVRequestOutcome::TimedOut;
+        return fail(NothingDecoded, (timedOut ? "no response from " : "nothing received from ") + options.url
+                                        + ": " + failureLine(result, options.url));
+    }
+    status = result.outcome.httpStatus;
+    body = std::move(result.body);
+    return Success;
 }
 
 int runDecode(const Options& options, Output& out)
@@ -181,11 +223,37 @@ int runDecode(const Options& options, Output& out)
     return decodeAndPrint(text, options, out);
 }
 
+bool successful(long httpStatus) { return httpStatus >= 200 && httpStatus < 300; }
+
+std::string statusText(long httpStatus) { return "HTTP status " + std::to_string(httpStatus); }
+
+// The body is printed as it came; a status other than 2xx is said on standard error.
+int runPost(const Options& options, Output& out)
+{
+    std::string body;
+    long httpStatus = 0;
+    const int status = postInput(options, body, httpStatus);
+    out.write(body);
+    if (status == Success && !successful(httpStatus))
+        std::cerr << "vavezova: " << statusText(httpStatus) << '\n';
+    return status;
+}
+
 int runCall(const Options& options, Output& out)
 {
     std::string body;
-    const int status = postInput(options, body);
-    return status == Success ? decodeAndPrint(body, options, out) : status;
+    long httpStatus = 0;
+    const int status = postInput(options, body, httpStatus);
+    if (status != Success) return status;
+    // Decoding reads the text up to its first NUL: a body holding one would pass for its
+    // first part.
+    const std::size_t nul = body.find('\0');
+    if (nul != std::string::npos) {
+        return fail(NothingDecoded, "the response holds a NUL byte, which no XML holds, at byte "
+                                        + std::to_string(nul) + " of " + std::to_string(body.size()) + " ("
+                                        + statusText(httpStatus) + ")");
+    }
+    return decodeAndPrint(body, options, out);
 }
 
 void addInput(CLI::App& command, Options& options, const char* what)
@@ -200,37 +268,79 @@ void addDecoding(CLI::App& command, Options& options)
     command.add_flag("--json", options.json, "print the tree as JSON instead of indented text");
 }
 
-// The whole number of milliseconds that text gives, read as decimal digits only (leading
-// zeros are not an octal mark, nor 0x a hexadecimal one), when it is from 1 to
-// kMaxTimeoutMs; nothing otherwise.
-std::optional<long> decimalTimeout(const std::string& text)
+// The whole number that text gives, read as decimal digits only (leading zeros are not an
+// octal mark, nor 0x a hexadecimal one), when it is from 1 to max; nothing otherwise.
+std::optional<long long> decimalUpTo(const std::string& text, long long max)
 {
     if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
     const size_t significant = text.find_first_not_of('0');
-    if (significant == std::string::npos || text.size() - significant > 8) return std::nullopt;
-    const long milliseconds = std::stol(text.substr(significant));
-    if (milliseconds > kMaxTimeoutMs) return std::nullopt;
-    return milliseconds;
+    if (significant == std::string::npos || text.size() - significant > 12) return std::nullopt;
+    const long long value = std::stoll(text.substr(significant));
+    if (value > max) return std::nullopt;
+    return value;
+}
+
+// The largest --max-bytes, 2 GiB.
+constexpr long kMaxBytes = 2147483647;
+
+// A numeric option taken as text and read by decimalUpTo: CLI11 would read a number with a
+// leading 0 as octal. unit names the number in the refusal.
+template <typename Number>
+void addDecimalOption(CLI::App& command, const char* name, std::optional<Number>& value, long long max,
+                      const std::string& unit, const std::string& help, const char* typeName)
+{
+    command
+        .add_option_function<std::string>(
+            name,
+            [&value, max](const std::string& text) {
+                if (const std::optional<long long> read = decimalUpTo(text, max))
+                    value = static_cast<Number>(*read);
+            },
+            help)
+        ->type_name(typeName)
+        ->check(CLI::Validator(
+            [max, unit](const std::string& text) {
+                return decimalUpTo(text, max)
+                           ? std::string()
+                           : "a " + unit + " from 1 to " + std::to_string(max)
+                                 + (max == kMaxTimeoutMs ? " (24 hours)" : "") + ", not '" + text + "'";
+            },
+            ""));
 }
 
 void addRequest(CLI::App& command, Options& options)
 {
     command.add_option("URL", options.url, "the service address (http://host:port/path)")->required();
-    // Taken as text and read here: CLI11 would read a number with a leading 0 as octal.
-    command
-        .add_option_function<std::string>(
-            "--timeout-ms", [&options](const std::string& text) { options.timeoutMs = decimalTimeout(text); },
-            "interrupt the request when no response has come after this many ms (1 to "
-                + std::to_string(kMaxTimeoutMs) + ")")
-        ->type_name("MS")
-        ->check(CLI::Validator(
-            [](const std::string& text) {
-                return decimalTimeout(text)
-                           ? std::string()
-                           : "a time-out is a whole number of milliseconds from 1 to "
-                                 + std::to_string(kMaxTimeoutMs) + " (24 hours), not '" + text + "'";
-            },
-            ""));
+    addDecimalOption(
+        command, "--timeout-ms", options.timeoutMs, kMaxTimeoutMs,
+        "time-out is a whole number of milliseconds",
+        "give up on the whole request after this many ms (1 to " + std::to_string(kMaxTimeoutMs) + ")", "MS");
+    addDecimalOption(
+        command, "--connect-timeout-ms", options.connectTimeoutMs, kMaxTimeoutMs,
+        "time-out is a whole number of milliseconds",
+        "give up when the connection (the TLS handshake included) does not stand after this many "
+        "ms (1 to "
+            + std::to_string(kMaxTimeoutMs) + "; by default libcurl's own 300 s)",
+        "MS");
+    addDecimalOption(command, "--max-bytes", options.maxBytes, kMaxBytes, "size is a whole number of bytes",
+                     "give up on a response whose body passes this many bytes (1 to "
+                         + std::to_string(kMaxBytes) + "; by default unlimited)",
+                     "BYTES");
+    command.add_option("--cacert", options.caFile,
+                       "trust the certificates of this PEM file instead of the system's");
+    command.add_option(
+        "--cert", options.clientCertificate,
+        "show this client certificate (PEM; with Schannel a PKCS#12 file holding its key too)");
+    command.add_option("--key", options.clientKey, "the client certificate's private key (PEM)");
+    command.add_option(
+        "--pin", options.pin,
+        "the server's public key must have this SHA-256 (base64, as 'sha256//BASE64' or alone)");
+    command.add_flag("--keep-connections", options.keepConnections,
+                     "keep the connection, TLS session and name lookup from one request to the next");
+    addDecimalOption(command, "--repeat", options.repeat, 100000, "count of requests is a whole number",
+                     "send the same request N times, one after the other, and print the time they took on "
+                     "standard error (1 to 100000)",
+                     "N");
 }
 
 // The one line for a command line that CLI11 refused. CLI11 checks for a missing command
@@ -291,11 +401,7 @@ int run(int argc, char** argv, Output& out)
         if (decode->parsed()) {
             return runDecode(options, out);
         }
-        if (!post->parsed()) return runCall(options, out);
-        std::string body;
-        const int status = postInput(options, body);
-        out.write(body);
-        return status;
+        return post->parsed() ? runPost(options, out) : runCall(options, out);
     } catch (const std::bad_alloc&) {
         return failOutOfMemory();
     } catch (const xercesc::OutOfMemoryException&) {

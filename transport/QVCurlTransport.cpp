@@ -8,6 +8,12 @@
 namespace {
 
 const char* const kSoapActionHeader = "SOAPAction: \"\"";
+// An HTTP/1.1 POST of more than libcurl's threshold would wait for "100 Continue" first;
+// an empty value drops the header.
+const char* const kNoExpectHeader = "Expect:";
+// How many connections a share keeps, in use or idle, before it closes the oldest idle
+// one: libcurl's default of 5 would close and open connections under more requests at once.
+const long kKeptConnections = 64;
 const char* const kSchemes = "http,https";
 // The older bitmask forms of the scheme limit, for a libcurl before 7.85 that lacks the text
 // ones; by number, as their names are marked deprecated.
@@ -15,17 +21,30 @@ const CURLoption kProtocolBits = static_cast<CURLoption>(CURLOPTTYPE_LONG + 181)
 const CURLoption kRedirectProtocolBits = static_cast<CURLoption>(CURLOPTTYPE_LONG + 182);
 const long kSchemeBits = CURLPROTO_HTTP | CURLPROTO_HTTPS;
 
+// The largest time-out that libcurl takes on every system (a 32-bit long of milliseconds).
+const long kLongestTimeoutMs = 0x7fffffffL;
+
 // Appends one piece of the body to the caller's malloc text. Returning less than the piece
 // (0 here) makes libcurl end the transfer with a write error, which is what an allocation
-// that fails or a length that would overflow gets.
+// that fails, a length that would overflow or a body past the size limit gets.
 std::size_t onWrite(char* piece, std::size_t size, std::size_t count, void* userData)
 {
     QVCurlTransport::ResponseSink& sink = *static_cast<QVCurlTransport::ResponseSink*>(userData);
-    if (count != 0 && size > SIZE_MAX / count) return 0;
-    const std::size_t bytes = size * count;
-    if (bytes > SIZE_MAX - 1 - sink.length) return 0;
+    const bool overflows = count != 0 && size > SIZE_MAX / count;
+    const std::size_t bytes = overflows ? SIZE_MAX : size * count;
+    if (sink.maxBytes && (overflows || bytes > sink.maxBytes - sink.length)) {
+        sink.tooLarge = true;
+        return 0;
+    }
+    if (overflows || bytes > SIZE_MAX - 1 - sink.length) {
+        sink.outOfMemory = true;
+        return 0;
+    }
     char* grown = static_cast<char*>(std::realloc(*sink.text, sink.length + bytes + 1));
-    if (!grown) return 0;
+    if (!grown) {
+        sink.outOfMemory = true;
+        return 0;
+    }
     std::memcpy(grown + sink.length, piece, bytes);
     sink.length += bytes;
     grown[sink.length] = '\0';
@@ -117,14 +136,24 @@ void QVCurlTransport::applyUrl()
 void QVCurlTransport::applyCommonOptions()
 {
     curl_slist* headers = mCurl.slistAppend ? mCurl.slistAppend(nullptr, kSoapActionHeader) : nullptr;
+    if (headers && mShare) {
+        if (curl_slist* both = mCurl.slistAppend(headers, kNoExpectHeader)) headers = both;
+    }
     if (const auto setopt = mCurl.easySetopt) {
         CURL* handle = static_cast<CURL*>(mHandle);
         setopt(handle, CURLOPT_WRITEFUNCTION, &onWrite);
-        setopt(handle, CURLOPT_XFERINFOFUNCTION, &onProgress);
+        if (mStall.limitMs > 0) {
+            setopt(handle, CURLOPT_XFERINFOFUNCTION, &onProgressWatchingStall);
+            setopt(handle, CURLOPT_XFERINFODATA, static_cast<void*>(&mStall));
+        } else {
+            setopt(handle, CURLOPT_XFERINFOFUNCTION, &onProgress);
+            setopt(handle, CURLOPT_XFERINFODATA, static_cast<void*>(&mAbort));
+        }
         setopt(handle, CURLOPT_NOPROGRESS, 0L);
-        setopt(handle, CURLOPT_XFERINFODATA, static_cast<void*>(&mAbort));
         setopt(handle, CURLOPT_HTTPHEADER, headers);
-        setopt(handle, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_0));
+        // Keep-alive needs HTTP/1.1; without a share, every request is HTTP/1.0 as always.
+        setopt(handle, CURLOPT_HTTP_VERSION,
+               static_cast<long>(mShare ? CURL_HTTP_VERSION_1_1 : CURL_HTTP_VERSION_1_0));
         // How an HTTPS response ended, beyond the transfer's result: the trace and the error
         // text. Plain HTTP has no use for the trace's cost; an HTTPS transfer without it
         // (by a URL of another spelling) shows no closure alert, and so ends as a cut.
@@ -154,8 +183,11 @@ void QVCurlTransport::applyCommonOptions()
 int QVCurlTransport::perform(const char* postText, char** response)
 {
     if (!mSchemesLimited) return CURLE_UNSUPPORTED_PROTOCOL;
+    if (mTlsRefusal != CURLE_OK) return mTlsRefusal;
     mSink.text = response;
     mSink.length = *response ? std::strlen(*response) : 0;
+    mSink.tooLarge = mSink.outOfMemory = false;
+    mErrorText[0] = '\0';
     CURL* handle = static_cast<CURL*>(mHandle);
     if (mCurl.easySetopt) {
         mCurl.easySetopt(handle, CURLOPT_POSTFIELDS, postText);
@@ -163,13 +195,13 @@ int QVCurlTransport::perform(const char* postText, char** response)
     }
     if (!mCurl.easyPerform) return 0;
     mTrace.reset();
-    mErrorText[0] = '\0';
-    return outcome(mCurl.easyPerform(handle));
+    mStall.started = mStall.fired = false;
+    return resultOf(mStall.limitMs > 0 ? performWatchingStall(handle) : mCurl.easyPerform(handle));
 }
 
 // Over TLS a body that only the connection's end delimits is whole only after the server's
 // closure alert; anything else may be a cut made on the way.
-int QVCurlTransport::outcome(CURLcode code) const
+int QVCurlTransport::resultOf(CURLcode code) const
 {
     if ((code != CURLE_OK && code != CURLE_RECV_ERROR) || !bodyEndsWithTheTlsConnection()) return code;
     if (code == CURLE_OK)
@@ -196,9 +228,133 @@ bool QVCurlTransport::bodyEndsWithTheTlsConnection() const
            && isHttps(scheme);
 }
 
-void QVCurlTransport::trustOnlyForTesting(const char* caFile)
+void QVCurlTransport::setLimits(const QVRequestLimits& limits)
 {
-    if (mCurl.easySetopt) mCurl.easySetopt(static_cast<CURL*>(mHandle), CURLOPT_CAINFO, caFile);
+    mLimits = limits;
+    mSink.maxBytes = limits.maxBytes;
+    const auto setopt = mCurl.easySetopt;
+    if (!setopt) return;
+    CURL* handle = static_cast<CURL*>(mHandle);
+    const auto bounded = [](long ms) { return ms < kLongestTimeoutMs ? ms : kLongestTimeoutMs; };
+    if (limits.connectTimeoutMs == QVRequestLimits::kNoConnectLimit) {
+        setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, kLongestTimeoutMs);
+    } else if (limits.connectTimeoutMs > 0) {
+        setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, bounded(limits.connectTimeoutMs));
+    }
+    if (limits.timeoutMs > 0) setopt(handle, CURLOPT_TIMEOUT_MS, bounded(limits.timeoutMs));
+    if (limits.stallMs > 0)
+        watchStalls(bounded(limits.stallMs), limits.stallBytes > 0 ? limits.stallBytes : 1L);
+    // An announced length past the limit fails before the body: libcurl checks it.
+    if (limits.maxBytes > 0 && limits.maxBytes < static_cast<std::size_t>(INT64_MAX))
+        setopt(handle, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits.maxBytes));
+}
+
+void QVCurlTransport::watchStalls(long limitMs, long bytes)
+{
+    mMulti.init = curl_library::find<decltype(mMulti.init)>("curl_multi_init");
+    mMulti.addHandle = curl_library::find<decltype(mMulti.addHandle)>("curl_multi_add_handle");
+    mMulti.perform = curl_library::find<decltype(mMulti.perform)>("curl_multi_perform");
+    mMulti.poll = curl_library::find<decltype(mMulti.poll)>("curl_multi_poll");
+    mMulti.infoRead = curl_library::find<decltype(mMulti.infoRead)>("curl_multi_info_read");
+    mMulti.removeHandle = curl_library::find<decltype(mMulti.removeHandle)>("curl_multi_remove_handle");
+    mMulti.cleanup = curl_library::find<decltype(mMulti.cleanup)>("curl_multi_cleanup");
+    CURL* handle = static_cast<CURL*>(mHandle);
+    if (mMulti.init && mMulti.addHandle && mMulti.perform && mMulti.poll && mMulti.infoRead
+        && mMulti.removeHandle && mMulti.cleanup) {
+        mStall.abort = &mAbort;
+        mStall.limitMs = limitMs;
+        mStall.bytes = bytes;
+        mCurl.easySetopt(handle, CURLOPT_XFERINFOFUNCTION, &onProgressWatchingStall);
+        mCurl.easySetopt(handle, CURLOPT_XFERINFODATA, static_cast<void*>(&mStall));
+        return;
+    }
+    // libcurl's own limit is a rate over whole seconds.
+    const long seconds = limitMs / 1000 + (limitMs % 1000 ? 1 : 0);
+    mCurl.easySetopt(handle, CURLOPT_LOW_SPEED_LIMIT, (bytes + seconds - 1) / seconds);
+    mCurl.easySetopt(handle, CURLOPT_LOW_SPEED_TIME, seconds);
+}
+
+// curl_easy_perform's loop, with wake-ups at least every stallPollMs, so that the progress
+// callback sees a stall in time. A multi handle that cannot be made or run fails the
+// transfer as libcurl's easy interface would.
+CURLcode QVCurlTransport::performWatchingStall(CURL* handle)
+{
+    CURLM* multi = mMulti.init();
+    if (!multi) return CURLE_OUT_OF_MEMORY;
+    CURLcode result = CURLE_OUT_OF_MEMORY;
+    if (mMulti.addHandle(multi, handle) == CURLM_OK) {
+        const int pollMs = static_cast<int>(stallPollMs(mStall.limitMs));
+        int running = 1;
+        while (running && mMulti.perform(multi, &running) == CURLM_OK
+               && (!running || mMulti.poll(multi, nullptr, 0, pollMs, nullptr) == CURLM_OK)) {
+        }
+        int left = 0;
+        while (CURLMsg* message = mMulti.infoRead(multi, &left)) {
+            if (message->msg == CURLMSG_DONE) result = message->data.result;
+        }
+        mMulti.removeHandle(multi, handle);
+    }
+    mMulti.cleanup(multi);
+    return result;
+}
+
+void QVCurlTransport::setConnection(const QVConnectionSettings& settings,
+                                    std::shared_ptr<ConnectionShare> share)
+{
+    const auto setopt = mCurl.easySetopt;
+    if (!setopt) return;
+    CURL* handle = static_cast<CURL*>(mHandle);
+    if (share && setopt(handle, CURLOPT_SHARE, share->handle()) == CURLE_OK) {
+        mShare = std::move(share);
+        setopt(handle, CURLOPT_MAXCONNECTS, kKeptConnections);
+        applyCommonOptions();
+    }
+    applyTls(settings);
+}
+
+namespace {
+
+bool given(const char* text) { return text && *text; }
+
+// Whether fileName names a PKCS#12 file (.p12, .pfx), which both TLS back ends take as a
+// client certificate with its key.
+bool isPkcs12(const char* fileName)
+{
+    const std::size_t length = std::strlen(fileName);
+    if (length < 4) return false;
+    const char* ending = fileName + length - 4;
+    for (const char* known : {".p12", ".pfx", ".P12", ".PFX"}) {
+        if (std::strcmp(ending, known) == 0) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+// A CA file or folder replaces the other of the system's defaults too, so that only what
+// the host gave is trusted (a back end without folders refuses clearing one, which is then
+// no default either). Nothing here touches CURLOPT_SSL_VERIFYPEER or _VERIFYHOST. A setting
+// that libcurl refuses is kept as the transfer's result: perform makes no transfer then,
+// as one with less checking than the host asked for must not go out.
+void QVCurlTransport::applyTls(const QVConnectionSettings& settings)
+{
+    const auto setopt = mCurl.easySetopt;
+    CURL* handle = static_cast<CURL*>(mHandle);
+    const auto require = [&](CURLoption option, const char* value) {
+        if (!given(value)) return;
+        const CURLcode code = setopt(handle, option, value);
+        if (code != CURLE_OK && mTlsRefusal == CURLE_OK) mTlsRefusal = code;
+    };
+    const char* const none = nullptr;
+    if (given(settings.caFile) && !given(settings.caFolder)) setopt(handle, CURLOPT_CAPATH, none);
+    if (given(settings.caFolder) && !given(settings.caFile)) setopt(handle, CURLOPT_CAINFO, none);
+    require(CURLOPT_CAINFO, settings.caFile);
+    require(CURLOPT_CAPATH, settings.caFolder);
+    require(CURLOPT_SSLCERT, settings.clientCertificate);
+    if (given(settings.clientCertificate) && isPkcs12(settings.clientCertificate))
+        require(CURLOPT_SSLCERTTYPE, "P12");
+    require(CURLOPT_SSLKEY, settings.clientKey);
+    require(CURLOPT_PINNEDPUBLICKEY, settings.pinnedPublicKey);
 }
 
 void QVCurlTransport::abort() { mAbort.store(1, std::memory_order_release); }

@@ -6,7 +6,7 @@
 //                           figures, counted by allocation hooks that slow its timed calls
 //                           (HeapMeter.h): times come from decode_bench
 //   decode_bench --only C   one case of them, C being table-payload, list-payload,
-//                           table-response, list-response, attributes, small or
+//                           table-response, list-response, cells, attributes, small or
 //                           hostile (for a profiler's run)
 //   decode_bench --once C P one call of large case C (table-payload, list-payload,
 //                           table-response or list-response) on P (public, dom or bare),
@@ -20,18 +20,20 @@
 //    each, bare (deserializeData) and inside a response (deserializeSoapData): for the
 //    DOM path, the public entry and the bare scan (for a response, of the response and
 //    then of the payload it carries), MB/s, the ratios and (counted) the peak heap growth
-//    during the call and the heap that the returned tree holds; for the list, also the time of
-//    making its host objects alone, which no decoder can save.
-// 2. Elements with 40,000 to 640,000 attributes (in a string, in a tree whose attributes
+//    during the call and the heap that the returned tree holds; also the time of making its
+//    host objects alone (the list's strings, the table's cells), which no decoder can save.
+//    Then one table cell stored 1,000,000 times and the table cut to no rows: time per
+//    store, and (counted) the heap it peaks at and keeps.
+// 2. Elements with 2,500 to 640,000 attributes (in a string, in a tree whose attributes
 //    become a map, on a response's carrying element): time per size, and per attribute,
-//    linear or quadratic, on each path. A path is skipped at a size where its last time,
+//    on each path; past 10,000 the scan ends at the element. A path is skipped at a size where its last time,
 //    grown quadratically, would pass kBudgetSeconds; the output says so.
 // 3. Responses of about 1.25 and 2 KB decoded 10,000 times on each path, with and without
 //    the host holding the library's XML platform up (QVXmlPlatform).
 // 4. Hostile nesting and names: a 16 MB response and a 32 MB payload of nested elements,
 //    on each path (time, peak heap growth), and a payload of 16.5 MB of distinct element
 //    names, whose cost the scanner's element declarations set (peak heap per input byte;
-//    the public entry only).
+//    the public entry only), and one element of 19.7 MB of attributes.
 // 5. With --large: the 200 MB payload on the public entry, then on the DOM path, each
 //    reported as decoded (time, peak heap) or as failed.
 #include <vavezova/QVXmlPlatform.h>
@@ -44,6 +46,7 @@
 #include <qkhost/QKListOb.h>
 #include <qkhost/QKObject.h>
 #include <qkhost/QKString.h>
+#include <qkhost/QVTableEx.h>
 #include <qkhost/ReadingExtension.h>
 
 #include <xercesc/util/PlatformUtils.hpp>
@@ -128,6 +131,27 @@ QKObject* copyStringList(const QKListOb& list)
     return copy.release();
 }
 
+// For a decoded table: a new table of the same cells, stored in the decoder's order.
+QKObject* copyTable(const QVTableEx& table)
+{
+    auto copy = std::make_unique<QVTableEx>();
+    ReadingExtension::visitCells(table, [&](unsigned long row, unsigned long col, const char* text) {
+        copy->storeValueRowCol(row, col, const_cast<char*>(text));
+    });
+    return copy.release();
+}
+
+// The host objects that a decoded object is made of, made anew without any parse: a
+// list's strings, a table's cells; null for another kind.
+std::function<QKObject*()> hostObjectsOf(const QKObject* decoded)
+{
+    if (const auto* list = dynamic_cast<const QKListOb*>(decoded))
+        return [list] { return copyStringList(*list); };
+    if (const auto* table = dynamic_cast<const QVTableEx*>(decoded))
+        return [table] { return copyTable(*table); };
+    return nullptr;
+}
+
 void benchLarge(const char* name, const std::string& payload, DecodeRoute route)
 {
     const std::string response = route == DecodeRoute::Envelope ? soapEnvelope(payload) : std::string();
@@ -146,8 +170,8 @@ void benchLarge(const char* name, const std::string& payload, DecodeRoute route)
     }
     // Afterwards, so that the decoded tree kept for it weighs on none of the calls above.
     std::unique_ptr<QKObject> decoded(decodeOn(DecodePath::Public, route, text.c_str(), false));
-    const auto* list = dynamic_cast<const QKListOb*>(decoded.get());
-    for (int i = 0; list && i < 3; ++i) runAfterItsKind([list] { return copyStringList(*list); }, objects);
+    const std::function<QKObject*()> hostObjects = hostObjectsOf(decoded.get());
+    for (int i = 0; hostObjects && i < 3; ++i) runAfterItsKind(hostObjects, objects);
     decoded.reset();
     std::printf("%s %s (%.1f MB)\n", name, route == DecodeRoute::Envelope ? "in a response" : "payload",
                 mb(text.size()));
@@ -163,7 +187,7 @@ void benchLarge(const char* name, const std::string& payload, DecodeRoute route)
     std::printf("\n");
     if (objects.seconds < 1e30) {
         std::printf(
-            "  the list's host objects alone (the same strings made anew, no parse): %.3f s, %.2f times "
+            "  its host objects alone (the same strings or cells made anew, no parse): %.3f s, %.2f times "
             "the bare scan's time; bare scan and host objects together %.2f times\n",
             objects.seconds, objects.seconds / bare.seconds, (objects.seconds + bare.seconds) / bare.seconds);
     }
@@ -209,7 +233,8 @@ void benchAttributes()
         const DecodeRoute route =
             where == AttributeHost::Envelope ? DecodeRoute::Envelope : DecodeRoute::Payload;
         GrowingRun ours(DecodePath::Public), dom(DecodePath::DomReference);
-        for (int count = 40000; count <= 640000; count *= 2) {
+        // Up to the bound of 10,000 attributes, then past it, where the scan ends at the element.
+        for (int count : {2500, 5000, 10000, 10001, 40000, 160000, 640000}) {
             const std::string text = attributeHeavy(where, count);
             std::printf("  %-8s %7d attributes (%4.1f MB)", attributeHostName(where), count, mb(text.size()));
             ours.run(route, text, count);
@@ -220,6 +245,31 @@ void benchAttributes()
 }
 
 // A response of at least size bytes whose payload is a small map.
+// One cell of a table stored again and again with a 100-byte text, then the table cut to
+// no rows: the time per store and the heap that the replaced texts leave held.
+void benchReplacedCells()
+{
+    constexpr int kStores = 1000000;
+    const std::string text(100, 't');
+    std::printf("\nOne table cell stored %d times with a %zu-byte text, then the table cut to 0 rows\n",
+                kStores, text.size());
+    for (int round = 0; round < 3; ++round) {
+        heap_meter::resetPeak();
+        const size_t before = heap_meter::inUse();
+        const auto start = std::chrono::steady_clock::now();
+        QVTableEx table;
+        std::string cell = text;
+        for (int i = 0; i < kStores; ++i) table.storeValueRowCol(0, 0, cell.data());
+        table.storeRowCount(0);
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        std::printf("  %7.3f s (%5.1f ns a store)", took.count(), took.count() * 1e9 / kStores);
+        if (heap_meter::counts())
+            std::printf("  peak heap growth %7.3f MB, held after the cut %7.3f MB",
+                        mb(heap_meter::peak() - before), mb(heap_meter::inUse() - before));
+        std::printf("\n");
+    }
+}
+
 std::string smallResponse(size_t size)
 {
     std::string payload, response;
@@ -317,6 +367,15 @@ void benchHostileShapes()
                  DecodeRoute::Envelope);
     benchHostile("nested lists in a payload", nestedElements("list", 32000000), DecodeRoute::Payload);
     benchHostile("distinct element names in a payload", distinctNames(16500000), DecodeRoute::Payload, true);
+    // As many attributes on one element as 19.7 MB of them hold (longer numbers, longer
+    // attributes: the count is found in two steps).
+    int attributes = 1000000;
+    for (int step = 0; step < 2; ++step)
+        attributes =
+            static_cast<int>(19.7e6 * attributes
+                             / static_cast<double>(attributeHeavy(AttributeHost::String, attributes).size()));
+    benchHostile(("one element of " + std::to_string(attributes) + " attributes").c_str(),
+                 attributeHeavy(AttributeHost::String, attributes), DecodeRoute::Payload);
 }
 
 // Each path on its own, the other's tree gone; a failure (the DOM path runs out of
@@ -420,6 +479,10 @@ int main(int argc, char** argv)
             benchLarge("list 200000", listPayload(200000), route);
             ran = true;
         }
+    }
+    if (wanted("cells")) {
+        benchReplacedCells();
+        ran = true;
     }
     if (wanted("attributes")) {
         benchAttributes();

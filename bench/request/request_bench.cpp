@@ -4,20 +4,29 @@
 // handle per request, and again on a thread started for each request), in rounds that
 // alternate them, with the ratios of each round and their median and range; then 32 in
 // flight (plain libcurl the obvious way, one easy handle and one thread per request); then
-// how long interrupt takes to return; then what requests held by a server that never
-// answers cost while they wait.
+// how long interrupt takes to return; then how long after its limit each time-out ends a
+// request to a server that never answers; then what requests held by such a server cost
+// while they wait.
 //
 //   request_bench [requests per run, default 4000]   all of it; idle at 1,000 and 4,000
+//   request_bench timeouts                            only the time-outs
 //   request_bench sequential N ROUNDS                 only the one-at-a-time rounds
 //   request_bench only manager|plain N                N one-at-a-time requests of one side
 //                                                     (for callgrind: run two N, subtract)
 //   request_bench idle N...                           only the idle cost, of N requests each
+//   request_bench reuse N [ROUNDS]                    only the kept-connection rows: HTTP,
+//                                                     HTTPS TLS 1.3 and TLS 1.2, one at a
+//                                                     time and 32 in flight, ROUNDS (5) each
+//   request_bench https-kept|https-fresh N            N requests over HTTPS (for callgrind)
+#include "TlsEchoServer.h"
 #include "support/LoopbackConnectionCounter.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/ManagerProbe.h"
 #include "support/OpenFiles.h"
 
+#include <vavezova/QVConnectionSettings.h>
 #include <vavezova/QVHttpRequestManager.h>
+#include <vavezova/QVOutcomeListener.h>
 #include <vavezova/QVResponseListener.h>
 #include <vavezova/QVThread.h>
 
@@ -103,7 +112,8 @@ double rate(int count, int inFlight, const std::function<void(int, InFlight&)>& 
     return count / seconds;
 }
 
-double managerRate(const std::string& url, int count, int inFlight)
+double managerRate(const std::string& url, int count, int inFlight,
+                   const QVConnectionSettings& settings = QVConnectionSettings())
 {
     InFlight* current = nullptr;
     struct Forward : QVResponseListener {
@@ -112,6 +122,7 @@ double managerRate(const std::string& url, int count, int inFlight)
     } listener;
     listener.gate = &current;
     QVHttpRequestManager manager(url.c_str(), &listener);
+    manager.setConnectionSettings(settings);
     const double result = rate(count, inFlight, [&](int i, InFlight& gate) {
         current = &gate;
         manager.sendRequest(i, kRequest);
@@ -253,6 +264,64 @@ void interruptTimes(int samples)
                 samples, ms[ms.size() / 2], ms.back(), secondsSince(drainStart) * 1000.0);
 }
 
+// For each time-out, how long after its limit the outcome came for a request to a server
+// that accepts and never answers (over https for the connect time-out: the handshake
+// stalls), in samples requests one after another; and whether each outcome named it.
+void timeoutTimes(int samples)
+{
+    LoopbackConnectionCounter server(LoopbackConnectionCounter::Mode::Hold);
+    struct Timed {
+        const char* name;
+        std::string url;
+        QVRequestLimits limits;
+        long limitMs;
+        QVRequestOutcome::Limit limit;
+    };
+    std::vector<Timed> rows(3);
+    rows[0] = {"connect", "https" + server.url("/stall").substr(4), {}, 500, QVRequestOutcome::ConnectLimit};
+    rows[0].limits.connectTimeoutMs = 500;
+    rows[1] = {"whole", server.url("/silent"), {}, 500, QVRequestOutcome::WholeLimit};
+    rows[1].limits.timeoutMs = 500;
+    rows[2] = {"stall", server.url("/silent"), {}, 1000, QVRequestOutcome::StallLimit};
+    rows[2].limits.stallMs = 1000;
+    struct Waiter : QVOutcomeListener {
+        void onOutcome(int, const QVRequestOutcome& outcome) override
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            limit = outcome.limit;
+            ended = true;
+            changed.notify_all();
+        }
+        std::mutex lock;
+        std::condition_variable changed;
+        bool ended = false;
+        QVRequestOutcome::Limit limit = QVRequestOutcome::NoLimit;
+    };
+    for (const Timed& row : rows) {
+        std::vector<double> lateMs;
+        int named = 0;
+        for (int i = 0; i < samples; ++i) {
+            Waiter waiter;
+            QVHttpRequestManager manager(row.url.c_str(), &waiter);
+            manager.setLimits(row.limits);
+            const Clock::time_point sent = Clock::now();
+            manager.sendRequest(i, kRequest);
+            std::unique_lock<std::mutex> lock(waiter.lock);
+            waiter.changed.wait(lock, [&] { return waiter.ended; });
+            lateMs.push_back(secondsSince(sent) * 1000.0 - static_cast<double>(row.limitMs));
+            named += waiter.limit == row.limit ? 1 : 0;
+            lock.unlock();
+            test_support::waitForWorkersToEnd(manager);
+        }
+        std::sort(lateMs.begin(), lateMs.end());
+        std::printf(
+            "time-out %-7s %5ld ms (%d samples): outcome after the limit, median %+.1f ms, min %+.1f ms, "
+            "max %+.1f ms; %d of %d named it\n",
+            row.name, row.limitMs, samples, lateMs[lateMs.size() / 2], lateMs.front(), lateMs.back(), named,
+            samples);
+    }
+}
+
 double processCpuSeconds()
 {
     rusage usage{};
@@ -309,8 +378,152 @@ void idleCost(int count)
 
 }  // namespace
 
+// One libcurl share object of connections, TLS sessions and name lookups, locked with a
+// std::mutex for each kind of data: what plain libcurl does to keep connections between
+// requests on threads of their own.
+class PlainShare {
+public:
+    PlainShare()
+    {
+        mShare = curl_share_init();
+        curl_share_setopt(mShare, CURLSHOPT_LOCKFUNC, &PlainShare::lock);
+        curl_share_setopt(mShare, CURLSHOPT_UNLOCKFUNC, &PlainShare::unlock);
+        curl_share_setopt(mShare, CURLSHOPT_USERDATA, static_cast<void*>(this));
+        curl_share_setopt(mShare, CURLSHOPT_SHARE, CURL_LOCK_DATA_CONNECT);
+        curl_share_setopt(mShare, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
+        curl_share_setopt(mShare, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
+    }
+    ~PlainShare() { curl_share_cleanup(mShare); }
+    CURLSH* handle() const { return mShare; }
+
+private:
+    static void lock(CURL*, curl_lock_data data, curl_lock_access, void* self)
+    {
+        static_cast<PlainShare*>(self)->mLocks[data].lock();
+    }
+    static void unlock(CURL*, curl_lock_data data, void* self)
+    {
+        static_cast<PlainShare*>(self)->mLocks[data].unlock();
+    }
+    CURLSH* mShare;
+    std::mutex mLocks[CURL_LOCK_DATA_LAST];
+};
+
+// plainPost's POST as HTTP/1.1 through share, trusting caFile when it is not empty, with as
+// many connections kept as the manager keeps (libcurl's default of 5 closes and opens
+// connections under 32 requests at once).
+bool plainSharedPost(const std::string& url, const PlainShare& share, const std::string& caFile)
+{
+    CURL* handle = curl_easy_init();
+    curl_slist* headers = curl_slist_append(nullptr, "SOAPAction: \"\"");
+    headers = curl_slist_append(headers, "Expect:");
+    std::string body;
+    curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(handle, CURLOPT_SHARE, share.handle());
+    curl_easy_setopt(handle, CURLOPT_MAXCONNECTS, 64L);  // as many as the manager keeps
+    curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers);
+    curl_easy_setopt(handle, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+    curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+    if (!caFile.empty()) curl_easy_setopt(handle, CURLOPT_CAINFO, caFile.c_str());
+    curl_easy_setopt(handle, CURLOPT_POSTFIELDS, kRequest);
+    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &appendBody);
+    curl_easy_setopt(handle, CURLOPT_WRITEDATA, &body);
+    const CURLcode code = curl_easy_perform(handle);
+    curl_easy_cleanup(handle);
+    curl_slist_free_all(headers);
+    return code == CURLE_OK && !body.empty();
+}
+
+double plainSharedRate(const std::string& url, const std::string& caFile, int count, int inFlight)
+{
+    PlainShare share;
+    return rate(count, inFlight, [&](int, InFlight& gate) {
+        std::thread([&] { gate.leave(plainSharedPost(url, share, caFile)); }).detach();
+    });
+}
+
+QVConnectionSettings settingsFor(const std::string& caFile, bool keep)
+{
+    QVConnectionSettings settings;
+    settings.caFile = caFile.empty() ? nullptr : caFile.c_str();
+    settings.keepConnections = keep;
+    return settings;
+}
+
+// Rounds of count requests, at most inFlight at once, to url (trusting caFile): the manager
+// with fresh connections, the manager keeping them, and plain libcurl with one share object
+// on a thread per request, in turn. Prints each round and the median and range of the
+// manager's kept against fresh and against that floor.
+void reuseRounds(const char* name, const std::string& url, const std::string& caFile, int count, int inFlight,
+                 int rounds)
+{
+    std::vector<double> gains;
+    std::vector<double> againstFloor;
+    for (int round = 0; round < rounds; ++round) {
+        const double fresh = managerRate(url, count, inFlight, settingsFor(caFile, false));
+        const double kept = managerRate(url, count, inFlight, settingsFor(caFile, true));
+        const double floor = plainSharedRate(url, caFile, count, inFlight);
+        gains.push_back(kept / fresh);
+        againstFloor.push_back(kept / floor);
+        std::printf("%s, %d in flight, round %d: fresh %7.0f req/s, kept %7.0f req/s, plain libcurl with a "
+                    "share %7.0f req/s\n",
+                    name, inFlight, round + 1, fresh, kept, floor);
+    }
+    std::printf(
+        "%s, %d in flight, %d requests x %d rounds: kept / fresh %s; kept / plain libcurl with a share "
+        "%s\n",
+        name, inFlight, count, rounds, medianAndRange(gains).c_str(), medianAndRange(againstFloor).c_str());
+}
+
+// The kept-connection rows: HTTP to the loopback server (which keeps connections), HTTPS
+// with TLS 1.3 (EC P-256) and TLS 1.2 (RSA 2048), one at a time and 32 in flight.
+void reuseRows(int count, int rounds)
+{
+    const char* const body = "<soapenv:Envelope><soapenv:Body><ns1:getDataResponse><getDataReturn>"
+                             "&lt;string&gt;ok&lt;/string&gt;</getDataReturn></ns1:getDataResponse>"
+                             "</soapenv:Body></soapenv:Envelope>";
+    LoopbackHttpServer http([body](const RecordedRequest& request) {
+        return request.requestLine.find("HTTP/1.1") != std::string::npos ? Reply::keptOk(body)
+                                                                         : Reply::ok(body);
+    });
+    http.keepConnections();
+    TlsEchoServer tls13(TlsEchoServer::Kind::Tls13Ec, body);
+    TlsEchoServer tls12(TlsEchoServer::Kind::Tls12Rsa2048, body);
+    for (int inFlight : {1, 32}) {
+        reuseRounds("HTTP", http.url("/bench"), "", count, inFlight, rounds);
+        reuseRounds("HTTPS TLS 1.3 EC P-256", tls13.url("/bench"), tls13.caFile(), count, inFlight, rounds);
+        reuseRounds("HTTPS TLS 1.2 RSA 2048", tls12.url("/bench"), tls12.caFile(), count, inFlight, rounds);
+    }
+}
+
+// N requests one at a time through the manager over HTTPS (TLS 1.3), kept or fresh: for
+// callgrind, run two N and subtract.
+void httpsOnly(bool keep, int count)
+{
+    TlsEchoServer tls13(TlsEchoServer::Kind::Tls13Ec, "<ok/>");
+    const double perSecond = managerRate(tls13.url("/bench"), count, 1, settingsFor(tls13.caFile(), keep));
+    std::printf("manager over https, connections %s, %d one at a time: %.0f req/s\n", keep ? "kept" : "fresh",
+                count, perSecond);
+}
+
 int main(int argc, char** argv)
 {
+    if (argc > 1 && std::strcmp(argv[1], "timeouts") == 0) {
+        timeoutTimes(7);
+        return 0;
+    }
+    if (argc > 2 && std::strcmp(argv[1], "reuse") == 0) {
+        curl_global_init(CURL_GLOBAL_DEFAULT);
+        reuseRows(std::max(1, std::atoi(argv[2])), argc > 3 ? std::max(1, std::atoi(argv[3])) : 5);
+        curl_global_cleanup();
+        return 0;
+    }
+    if (argc > 2 && std::strncmp(argv[1], "https-", 6) == 0) {
+        curl_global_init(CURL_GLOBAL_DEFAULT);
+        httpsOnly(std::strcmp(argv[1], "https-kept") == 0, std::max(1, std::atoi(argv[2])));
+        curl_global_cleanup();
+        return 0;
+    }
     if (argc > 1 && std::strcmp(argv[1], "idle") == 0) {
         for (int i = 2; i < argc; ++i) idleCost(std::max(1, std::atoi(argv[i])));
         return 0;
@@ -350,7 +563,9 @@ int main(int argc, char** argv)
     const double managed = managerRate(url, count, inFlight);
     std::printf("in flight %2d: manager %8.0f req/s, plain libcurl %8.0f req/s, ratio %.2f\n", inFlight,
                 managed, plain, managed / plain);
+    reuseRows(count / 4, 5);
     interruptTimes(15);
+    timeoutTimes(7);
     for (int idle : {1000, 4000}) idleCost(idle);
     curl_global_cleanup();
     return 0;

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -32,12 +34,15 @@ void QVTableEx::setHeaderCols(unsigned long count) { mHeaderCols = count; }
 unsigned long QVTableEx::getHeaderRows() const { return mHeaderRows; }
 unsigned long QVTableEx::getHeaderCols() const { return mHeaderCols; }
 
-char* QVTableEx::addBlock(size_t size)
+QVTableEx::Block& QVTableEx::addBlock(size_t size)
 {
-    // Made before the list grows, so that a failure there frees it.
-    std::unique_ptr<char[]> block(new char[size]);
-    mBlocks.push_back(std::move(block));
-    return mBlocks.back().get();
+    // Made before the map grows, so that a failure there frees it.
+    std::unique_ptr<char[]> bytes(new char[size]);
+    const char* start = bytes.get();
+    Block& block = mBlocks[start];
+    block.bytes = std::move(bytes);
+    block.size = size;
+    return block;
 }
 
 const char* QVTableEx::copyText(const char* text)
@@ -47,21 +52,41 @@ const char* QVTableEx::copyText(const char* text)
     char* copy = nullptr;
     if (size > kLargestBlock / 4) {
         // A long text takes a block of its own; the small-text block stays in use.
-        copy = addBlock(size);
+        Block& block = addBlock(size);
+        block.held = 1;
+        copy = block.bytes.get();
     } else {
         if (mFreeSize < size) {
             // The blocks double up to kLargestBlock, and each holds the text it is made for.
             while (mNextBlockSize < size) mNextBlockSize = std::min(2 * mNextBlockSize, kLargestBlock);
-            mFree = addBlock(mNextBlockSize);
+            Block* const left = mCurrent;
+            mCurrent = &addBlock(mNextBlockSize);
+            // A block left with no text held (every one given back) goes now.
+            if (left && left->held == 0) mBlocks.erase(left->bytes.get());
+            mFree = mCurrent->bytes.get();
             mFreeSize = mNextBlockSize;
             mNextBlockSize = std::min(2 * mNextBlockSize, kLargestBlock);
         }
         copy = mFree;
         mFree += size;
         mFreeSize -= size;
+        ++mCurrent->held;
     }
     std::memcpy(copy, text, size);
     return copy;
+}
+
+void QVTableEx::release(const char* copy)
+{
+    if (!*copy) return;  // the empty text, which no block holds
+    auto block = std::prev(mBlocks.upper_bound(copy));
+    if (--block->second.held > 0) return;
+    if (&block->second == mCurrent) {
+        mFree = mCurrent->bytes.get();
+        mFreeSize = mCurrent->size;
+    } else {
+        mBlocks.erase(block);
+    }
 }
 
 const QVTableEx::Cell* QVTableEx::orderedCell(const Key& key) const
@@ -78,16 +103,29 @@ QVTableEx::Cell* QVTableEx::orderedCell(const Key& key)
 void QVTableEx::storeValueRowCol(unsigned long row, unsigned long col, char* text)
 {
     const Key key{row, col};
+    // Copied first: text may be the cell's own, which the store gives back.
     const char* copy = copyText(text);
-    if (mOrdered.empty() || mOrdered.back().key < key) {
-        // A count that dropped ordered cells may have left an out-of-order one past the last.
-        if (!mOutOfOrder.empty()) mOutOfOrder.erase(key);
-        mOrdered.push_back({key, copy});
-    } else if (Cell* cell = orderedCell(key)) {
-        cell->text = copy;
-    } else {
-        mOutOfOrder[key] = copy;
+    const char* replaced = nullptr;
+    try {
+        if (mOrdered.empty() || mOrdered.back().key < key) {
+            mOrdered.push_back({key, copy});
+            // A count that dropped ordered cells may have left an out-of-order one past the last.
+            const auto other = mOutOfOrder.empty() ? mOutOfOrder.end() : mOutOfOrder.find(key);
+            if (other != mOutOfOrder.end()) {
+                replaced = other->second;
+                mOutOfOrder.erase(other);
+            }
+        } else if (Cell* cell = orderedCell(key)) {
+            replaced = std::exchange(cell->text, copy);
+        } else {
+            const auto stored = mOutOfOrder.emplace(key, copy);
+            if (!stored.second) replaced = std::exchange(stored.first->second, copy);
+        }
+    } catch (...) {
+        release(copy);
+        throw;
     }
+    if (replaced) release(replaced);
     mRowCount = std::max(mRowCount, countHolding(row));
     mColCount = std::max(mColCount, countHolding(col));
 }
@@ -104,11 +142,20 @@ unsigned long QVTableEx::getColCount() { return mColCount; }
 
 void QVTableEx::storeColCount(unsigned long count)
 {
-    mOrdered.erase(std::remove_if(mOrdered.begin(), mOrdered.end(),
-                                  [count](const Cell& cell) { return cell.key.second >= count; }),
-                   mOrdered.end());
-    for (auto cell = mOutOfOrder.begin(); cell != mOutOfOrder.end();)
-        cell = cell->first.second >= count ? mOutOfOrder.erase(cell) : std::next(cell);
+    const auto dropped = [count](const Key& key) { return key.second >= count; };
+    for (const Cell& cell : mOrdered)
+        if (dropped(cell.key)) release(cell.text);
+    mOrdered.erase(
+        std::remove_if(mOrdered.begin(), mOrdered.end(), [&](const Cell& cell) { return dropped(cell.key); }),
+        mOrdered.end());
+    for (auto cell = mOutOfOrder.begin(); cell != mOutOfOrder.end();) {
+        if (!dropped(cell->first)) {
+            ++cell;
+            continue;
+        }
+        release(cell->second);
+        cell = mOutOfOrder.erase(cell);
+    }
     mColCount = count;
 }
 
@@ -117,9 +164,12 @@ unsigned long QVTableEx::getRowCount() const { return mRowCount; }
 void QVTableEx::storeRowCount(unsigned long count)
 {
     const Key first{count, 0};
-    mOrdered.erase(std::lower_bound(mOrdered.begin(), mOrdered.end(), first, cellBefore<Cell, Key>),
-                   mOrdered.end());
-    mOutOfOrder.erase(mOutOfOrder.lower_bound(first), mOutOfOrder.end());
+    const auto ordered = std::lower_bound(mOrdered.begin(), mOrdered.end(), first, cellBefore<Cell, Key>);
+    for (auto cell = ordered; cell != mOrdered.end(); ++cell) release(cell->text);
+    mOrdered.erase(ordered, mOrdered.end());
+    const auto other = mOutOfOrder.lower_bound(first);
+    for (auto cell = other; cell != mOutOfOrder.end(); ++cell) release(cell->second);
+    mOutOfOrder.erase(other, mOutOfOrder.end());
     mRowCount = count;
 }
 

@@ -4,8 +4,9 @@
 
 #include <string>
 
-// Why a request to an address most likely got no response (a request's onResponse tells
-// only that it got none), found out afterwards by the libcurl that the library loads,
+// More of why a request to an address got no response than a request can tell (onResponse
+// tells only that none came; an outcome's reason, not which file libcurl is, the URL's
+// scheme, or where nothing listens), found out afterwards by the libcurl that the library loads,
 // through the library's own loader: whether libcurl loads at all; whether libcurl reads the
 // URL (the way a transfer does) and finds the scheme http or https, the only ones the
 // library sends; and what a connection to its host and port does (resolving the name,

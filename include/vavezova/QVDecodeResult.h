@@ -17,11 +17,14 @@ struct QVDecodeResult {
         NoCarrier,         // no carrying element in the response element, or one without text
         PayloadUndecoded,  // the payload text does not describe an object
         ArchiveFault,      // a compressed payload whose archive could not be read: archiveCode
-        OutOfMemory        // memory ran out; nothing was kept
+        OutOfMemory,       // memory ran out; nothing was kept
+        Incomplete         // an object came out of text that is not well-formed XML (a response
+                           // cut short, a truncated file): it holds what came before line
+                           // and column, where the parser's first fatal error is
     };
 
     Status status = Decoded;
-    unsigned long line = 0;  // NotWellFormed: 1-based line and column of the error
+    unsigned long line = 0;  // NotWellFormed, Incomplete: 1-based line and column of the error
     unsigned long column = 0;
     std::string description;  // one line, control characters escaped; empty when Decoded
 

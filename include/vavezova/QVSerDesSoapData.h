@@ -51,7 +51,8 @@ public:
     QKObject* deserializeData(const char* text, bool compressed);
 
     // The same calls, which also say in result why they gave what they gave
-    // (QVDecodeResult.h): when no object came out, the text is read once more to tell why.
+    // (QVDecodeResult.h): the text is read once more, to tell why no object came out, or
+    // whether one came out of XML that breaks off before its end (Incomplete).
     // These throw nothing: running out of memory gives null and OutOfMemory.
     QKObject* deserializeSoapData(const char* text, bool compressed, QVDecodeResult& result);
     QKObject* deserializeData(const char* text, bool compressed, QVDecodeResult& result);

@@ -9,7 +9,8 @@ public:
     typedef void* (*Routine)(void* arg);
 
     // Starts a thread running start(arg) at once. Returns its handle, or null when no
-    // thread could be started.
+    // thread could be started. On Windows the thread holds a reference to the library's DLL
+    // until it ends, so the DLL stays loaded while it runs.
     static void* create(Routine start, void* arg);
 
     // The calling thread's id.

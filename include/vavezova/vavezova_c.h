@@ -10,7 +10,17 @@
    leaves a function of this interface: a function that gives a status gives
    VAVEZOVA_OUT_OF_MEMORY when memory ran out and VAVEZOVA_FAILED when its work stopped for
    any other reason (such as a text past the size limit of a 32-bit process's strings);
-   one that gives a pointer or a number gives null or 0 instead. */
+   one that gives a pointer or a number gives null or 0 instead.
+
+   What differs by width (the library exists for Linux x86-64 and for 32-bit and 64-bit
+   Windows, from the same sources): unsigned long, the type of table rows and columns, is
+   32 bits on Windows of both widths and 64 bits on Linux x86-64, so a Windows table's row
+   and column numbers and counts stop at 4294967295 (a cell stored there makes the count
+   4294967295, the largest it can hold). size_t (list, map and child counts and indexes,
+   entry counts) and pointers are 32 bits in a 32-bit process and 64 bits in a 64-bit one;
+   a 32-bit process's 2-4 GB of address space is what bounds a decode there, and running
+   out of it gives VAVEZOVA_OUT_OF_MEMORY. Nothing else differs: the same functions, kinds,
+   results and bounds on every platform. */
 #ifndef VAVEZOVA_VAVEZOVA_C_H
 #define VAVEZOVA_VAVEZOVA_C_H
 
@@ -52,25 +62,120 @@ VAVEZOVA_C_API const char* VAVEZOVA_CALL vavezova_version(void);
 /* ---- Requests ----
    on_response(context, id, response) runs once for every request that is not interrupted,
    on the request's own worker thread (calls for different requests overlap). response is
-   the NUL-terminated body (also of an HTTP error status), or null when nothing arrived; it
-   is lent for the call only. Inside on_response a host may send, and interrupt the id
-   being delivered. Keep context valid until every request has ended. */
+   the NUL-terminated body (also of an HTTP error status), or null when nothing arrived or
+   the body holds a NUL byte; it is lent for the call only. A manager made with
+   vavezova_manager_create_ex calls on_outcome instead, which is told how the request ended.
+   An id may be sent again while its earlier request runs: both run and deliver.
+
+   Threads: send and interrupt may be called at once from any threads; destroy must not
+   overlap another call on the same manager, which is not used after it. Inside
+   on_response or on_outcome a host may send, interrupt the id being delivered, and destroy
+   the manager (the request being delivered, and any others running, finish as destroy
+   says). Keep context valid until every request has ended.
+
+   Unloading: a host may unload the library (dlclose, FreeLibrary) once its managers are
+   destroyed and each of their requests has had its call or been interrupted. A request's
+   thread still on its way out of the library then keeps the library's code in place: on
+   Linux the library is never unmapped once loaded, on Windows every thread that the
+   library starts holds a reference to the DLL until it has ended. */
 typedef void(VAVEZOVA_CALL* vavezova_response_fn)(void* context, int id, const char* response);
+
+/* How a request ended: the kind, and for a failure its reason. */
+enum { VAVEZOVA_REQUEST_ANSWERED = 0, VAVEZOVA_REQUEST_FAILED = 1 };
+enum {
+    VAVEZOVA_NO_REASON = 0,
+    VAVEZOVA_UNSUPPORTED_SCHEME = 1, /* neither http nor https; nothing was accessed */
+    VAVEZOVA_CURL_MISSING = 2,       /* libcurl missing, or lacking a function it needs */
+    VAVEZOVA_HOST_NOT_RESOLVED = 3,
+    VAVEZOVA_CONNECTION_REFUSED = 4,
+    VAVEZOVA_TLS_HANDSHAKE = 5,
+    VAVEZOVA_TLS_CERTIFICATE = 6, /* the server's certificate was not accepted */
+    VAVEZOVA_TIMED_OUT = 7,       /* see limit */
+    VAVEZOVA_CUT_SHORT = 8,       /* the response had begun when the transfer failed */
+    VAVEZOVA_TOO_LARGE = 9,       /* the body passed max_bytes */
+    VAVEZOVA_REQUEST_OUT_OF_MEMORY = 10,
+    VAVEZOVA_OTHER_FAILURE = 11 /* see curl_code and curl_message */
+};
+/* Which time-out fired, for VAVEZOVA_TIMED_OUT. */
+enum {
+    VAVEZOVA_NO_LIMIT = 0,
+    VAVEZOVA_CONNECT_LIMIT = 1,
+    VAVEZOVA_WHOLE_LIMIT = 2,
+    VAVEZOVA_STALL_LIMIT = 3
+};
+
+/* Lent to on_outcome for the call only: copy what you want to keep. */
+typedef struct vavezova_outcome {
+    int kind;                 /* VAVEZOVA_REQUEST_ANSWERED or VAVEZOVA_REQUEST_FAILED */
+    int reason;               /* VAVEZOVA_NO_REASON for an answer */
+    long http_status;         /* the response's status (4xx and 5xx are answers too); 0 when none */
+    const char* body;         /* an answer's body, NUL bytes included, then one NUL; "" when empty;
+                         null for a failure */
+    size_t length;            /* the body's bytes, without that last NUL */
+    int curl_code;            /* libcurl's result code, 0 for an answer */
+    const char* curl_message; /* libcurl's error text, "" when it gave none */
+    int limit;                /* for VAVEZOVA_TIMED_OUT: the VAVEZOVA_..._LIMIT that fired */
+    long limit_ms;            /* and its value (300000 for libcurl's own connect time-out) */
+} vavezova_outcome;
+typedef void(VAVEZOVA_CALL* vavezova_outcome_fn)(void* context, int id, const vavezova_outcome* outcome);
+
+/* Time-outs in milliseconds and a size limit; 0 in a field means none of the library's
+   own. connect_timeout_ms covers the connection and TLS handshake (with 0 libcurl still
+   applies its own 300 s; -1 lifts that too); timeout_ms the whole request; a transfer that
+   moves fewer than stall_bytes bytes (1 when 0) within stall_ms stops; a body past
+   max_bytes stops the transfer (without it an endless body grows until memory runs out). */
+typedef struct vavezova_limits {
+    long connect_timeout_ms;
+    long timeout_ms;
+    long stall_ms;
+    long stall_bytes;
+    size_t max_bytes;
+} vavezova_limits;
 
 /* A manager for url (handed to libcurl unchanged; null counts as empty); null when memory
    runs out or on_response is null. */
 VAVEZOVA_C_API vavezova_manager* VAVEZOVA_CALL vavezova_manager_create(const char* url,
                                                                        vavezova_response_fn on_response,
                                                                        void* context);
-/* Posts a copy of request (HTTP/1.0 POST, SOAPAction "") as request id and returns at once:
-   VAVEZOVA_OK when it started, VAVEZOVA_OUT_OF_MEMORY when it could not be set up (then no
-   call comes for it), VAVEZOVA_BAD_ARGUMENT for a null manager or request, VAVEZOVA_FAILED
-   when it could not be set up for another reason (then no call comes either). */
+/* A manager for url whose requests have limits (null: none) and end in one
+   on_outcome(context, id, outcome) each; null when memory runs out or on_outcome is null. */
+VAVEZOVA_C_API vavezova_manager* VAVEZOVA_CALL vavezova_manager_create_ex(const char* url,
+                                                                          const vavezova_limits* limits,
+                                                                          vavezova_outcome_fn on_outcome,
+                                                                          void* context);
+/* How a manager's requests connect, as QVConnectionSettings (QVConnectionSettings.h) says:
+   keep_connections non-zero keeps connections, TLS sessions and name lookups from one
+   request to the next (as HTTP/1.1; an old libcurl that cannot share them leaves every
+   request on a fresh connection). The files: a PEM CA bundle or an OpenSSL hashed folder
+   trusted instead of the system's (Schannel takes no folder), a client certificate and its
+   key (PEM; with Schannel a PKCS#12 file holding both, and no key), and a pinned public key
+   ("sha256//BASE64", or a key file). Every text is copied; null or "" means the default.
+   Verification of the server's certificate and name is never switched off. */
+typedef struct vavezova_connection_settings {
+    int keep_connections;
+    const char* ca_file;
+    const char* ca_folder;
+    const char* client_certificate;
+    const char* client_key;
+    const char* pinned_public_key;
+} vavezova_connection_settings;
+
+/* Sets how the requests sent from now on connect (null: the defaults again); requests
+   already running keep theirs. VAVEZOVA_OK, VAVEZOVA_OUT_OF_MEMORY (nothing changed), or
+   VAVEZOVA_BAD_ARGUMENT for a null manager. May overlap send and interrupt. */
+VAVEZOVA_C_API int VAVEZOVA_CALL
+vavezova_manager_set_connection(vavezova_manager* manager, const vavezova_connection_settings* settings);
+/* Posts a copy of request (HTTP/1.0 POST, HTTP/1.1 on kept connections, SOAPAction "") as
+   request id and returns at once: VAVEZOVA_OK when it started, VAVEZOVA_OUT_OF_MEMORY when
+   it could not be set up (then no call comes for it), VAVEZOVA_BAD_ARGUMENT for a null
+   manager or request, VAVEZOVA_FAILED when it could not be set up for another reason (then
+   no call comes either). */
 VAVEZOVA_C_API int VAVEZOVA_CALL vavezova_manager_send(vavezova_manager* manager, int id,
                                                        const char* request);
-/* Stops request id if it is running: waits out a delivery in progress, then blocks for
-   200 ms while the transfer is aborted. After it returns, no call for id runs or comes,
-   unless id was sent again meanwhile. */
+/* Stops every request of id that is running: for each, waits out a delivery in progress,
+   then blocks for 200 ms while the transfer is aborted. After it returns, no call for id
+   runs or comes, also when id was sent more than once, unless id is sent again
+   meanwhile. */
 VAVEZOVA_C_API void VAVEZOVA_CALL vavezova_manager_interrupt(vavezova_manager* manager, int id);
 /* Frees the manager without stopping or waiting for its requests, which run on, deliver
    and end by themselves. */
@@ -88,8 +193,8 @@ VAVEZOVA_C_API int VAVEZOVA_CALL vavezova_decode_response(const char* text, int 
 VAVEZOVA_C_API int VAVEZOVA_CALL vavezova_decode_payload(const char* text, int compressed,
                                                          vavezova_object** result);
 /* Why a decode gave what it gave (as QVDecodeResult.h tells it for C++): a status, for
-   VAVEZOVA_DECODE_NOT_WELL_FORMED the 1-based line and column of the parser's first fatal
-   error, one line for a person (empty when decoded), for VAVEZOVA_DECODE_SOAP_FAULT the
+   VAVEZOVA_DECODE_NOT_WELL_FORMED and VAVEZOVA_DECODE_INCOMPLETE the 1-based line and
+   column of the parser's first fatal error, one line for a person (empty when decoded), for VAVEZOVA_DECODE_SOAP_FAULT the
    first fault's faultcode, faultstring, faultactor and detail texts (SOAP 1.2: Code/Value,
    Reason/Text, Role, Detail; empty when absent), for VAVEZOVA_DECODE_ARCHIVE_FAULT the
    archive reader's result code. */
@@ -103,7 +208,8 @@ enum {
     VAVEZOVA_DECODE_NO_CARRIER = 6, /* no carrying element, or one without text */
     VAVEZOVA_DECODE_PAYLOAD_UNDECODED = 7,
     VAVEZOVA_DECODE_ARCHIVE_FAULT = 8,
-    VAVEZOVA_DECODE_OUT_OF_MEMORY = 9
+    VAVEZOVA_DECODE_OUT_OF_MEMORY = 9,
+    VAVEZOVA_DECODE_INCOMPLETE = 10 /* a tree of what came before text that is not well-formed */
 };
 typedef struct vavezova_decode_result {
     int status;

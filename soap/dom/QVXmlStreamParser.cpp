@@ -1,5 +1,6 @@
 #include "soap/dom/QVXmlStreamParser.h"
 
+#include "soap/xerces/AttributeBound.h"
 #include "soap/xerces/OpenElementBound.h"
 #include "soap/xerces/SurrogatePairs.h"
 #include "soap/xerces/XmlParseErrors.h"
@@ -57,6 +58,8 @@ void QVXmlStreamParser::parseBuffer(const char* text, const XMLCh* encoding)
     std::string joined;
     size_t length = 0;
     const char* xml = joinSurrogatePairReferences(text, joined, &length);
+    // Outside the parse: its own running out of memory is no parser's.
+    xml = boundAttributes(xml, length, encoding, joined);
     runDescribingExceptions(text, [&] {
         // The terminating NUL is the buffer's last byte.
         MemBufInputSource source(reinterpret_cast<const XMLByte*>(xml), length + 1, "", false, &mMemory);

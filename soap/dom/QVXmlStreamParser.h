@@ -19,10 +19,11 @@
 // document and every node and string reached from it are used by one thread and stay
 // valid until the instance is destroyed. The parser loads nothing from outside: any
 // document type declaration ends the parse like text that is not well-formed, no external
-// entity is resolved, entity expansion is bounded, and an element past 4,096 open ones
-// ends the parse where it starts, as text that is not well-formed there does. What it
-// owns is held by members, the platform first, so that an exception from the constructor
-// (out of memory) releases everything already made and takes the platform down again.
+// entity is resolved, entity expansion is bounded, and an element past 4,096 open ones, or
+// with more than 10,000 attributes, ends the parse where it starts, as text that is not
+// well-formed there does. What it owns is held by members, the platform first, so that an
+// exception from the constructor (out of memory) releases everything already made and
+// takes the platform down again.
 class QVXmlStreamParser {
 public:
     QVXmlStreamParser();

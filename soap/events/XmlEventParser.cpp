@@ -1,5 +1,6 @@
 #include "soap/events/XmlEventParser.h"
 
+#include "soap/xerces/AttributeBound.h"
 #include "soap/xerces/OpenElementBound.h"
 #include "soap/xerces/SurrogatePairs.h"
 #include "soap/xerces/XmlParseErrors.h"
@@ -161,6 +162,8 @@ std::optional<XmlEventParser::ScanEnd> XmlEventParser::scan(const char* text, XM
     std::string joined;
     size_t length = 0;
     const char* xml = joinSurrogatePairReferences(text, joined, &length);
+    // Outside the parse: its own running out of memory is no parser's.
+    xml = boundAttributes(xml, length, encoding, joined);
     ScanEnd end = ScanEnd::Ended;
     const auto parse = [&] {
         // The terminating NUL is the buffer's last byte.

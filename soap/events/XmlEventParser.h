@@ -19,7 +19,8 @@
 // validation, nothing loaded from outside, bounded entity expansion, errors swallowed and
 // the scan ended at the first fatal one, and any document type declaration ending the
 // scan as text that is not well-formed does, as does an element past 4,096 open ones
-// (OpenElementBound.h). Surrogate-pair references are joined first,
+// (OpenElementBound.h); an element with more than 10,000 attributes ends it where it
+// starts (AttributeBound.h). Surrogate-pair references are joined first,
 // as for the DOM stream parser. Each instance holds the Xerces-C platform up for its life
 // (see XercesPlatformHold), keeps every block of the reader in its own memory manager,
 // and serves one thread.

@@ -451,3 +451,21 @@ void explainUndecodedPayload(const char* payload, bool compressed, QVDecodeResul
     }
     say(result, QVDecodeResult::PayloadUndecoded, "no object could be decoded from the payload");
 }
+
+void explainIncomplete(const char* text, QVDecodeResult& result)
+{
+    XmlEventParser parser;
+    if (!parser.ready()) return;
+    OutlineReader reader;
+    FirstFatalError errors;
+    try {
+        parser.scanBuffer(text, reader, errors);
+    } catch (const SAXException&) {
+    } catch (const XMLException&) {
+    } catch (const DOMException&) {
+    }
+    if (!errors.text()) return;
+    say(result, QVDecodeResult::Incomplete, "the text is not well-formed XML: " + *errors.text());
+    result.line = errors.line();
+    result.column = errors.column();
+}

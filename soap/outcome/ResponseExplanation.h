@@ -20,3 +20,8 @@ void explainUndecodedResponse(const char* response, bool compressed, QVDecodeRes
 // A payload text: empty, an archive that cannot be read (compressed), XML that is not
 // well-formed or not read, or a document that describes no object.
 void explainUndecodedPayload(const char* payload, bool compressed, QVDecodeResult& result);
+
+// A text that gave an object: Incomplete, with the parser's first fatal error and its
+// position, when the text breaks off or is otherwise not well-formed (the object then holds
+// what came before); nothing changes for well-formed text.
+void explainIncomplete(const char* text, QVDecodeResult& result);

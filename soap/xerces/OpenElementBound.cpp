@@ -7,5 +7,9 @@ void OpenElementBound::started(bool isEmpty)
     // The scanner ends its scan, as after its own first fatal error, on catching an error
     // code thrown from inside it.
     if (mOpen == kXmlMaxOpenElements) throw xercesc::XMLErrs::ExpectedElementName;
-    if (!isEmpty) ++mOpen;
+    if (isEmpty) {
+        mInEmpty = true;
+    } else {
+        ++mOpen;
+    }
 }

@@ -14,17 +14,29 @@
 class OpenElementBound {
 public:
     // At the start of each scan: a scan that ended early may have left elements counted.
-    void reset() { mOpen = 0; }
+    void reset()
+    {
+        mOpen = 0;
+        mInEmpty = false;
+    }
     // An element starts (isEmpty: it ends there too); throws to end the scan at the bound.
     void started(bool isEmpty);
-    // A non-empty element ends.
+    // The start of an element has been handled.
+    void startHandled() { mInEmpty = false; }
+    // An element ends: a non-empty one, or an empty one whose start is being handled (the
+    // DOM parser ends those itself), which was never counted.
     void ended()
     {
-        if (mOpen) --mOpen;
+        if (mInEmpty) {
+            mInEmpty = false;
+        } else if (mOpen) {
+            --mOpen;
+        }
     }
 
 private:
     std::size_t mOpen = 0;
+    bool mInEmpty = false;  // an empty element's start is being handled
 };
 
 // A Xerces-C parser (the DOM parser or the SAX2 reader, both the scanner's document
@@ -46,6 +58,7 @@ public:
     {
         mOpen.started(isEmpty);
         Parser::startElement(decl, uriId, prefix, attributes, count, isEmpty, isRoot);
+        mOpen.startHandled();
     }
 
     void endElement(const xercesc::XMLElementDecl& decl, const unsigned int uriId, const bool isRoot,

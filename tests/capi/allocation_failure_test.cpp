@@ -1,9 +1,11 @@
 // The C interface with each allocation failing in turn: every decode ends in VAVEZOVA_OK
-// with the tree of a run without failure, VAVEZOVA_OUT_OF_MEMORY, or (where an extraction
-// runs out) VAVEZOVA_NOTHING; the JSON and the entry blocks come whole or not at all; a send
+// with the tree of a run without failure or in VAVEZOVA_OUT_OF_MEMORY, also where a
+// compressed payload's extraction runs out; the JSON and the entry blocks come whole or not
+// at all; a send
 // either starts (and delivers once) or says VAVEZOVA_OUT_OF_MEMORY and delivers nothing;
 // and nothing stays allocated.
 #include "CallbackRecording.h"
+#include "codec/codec_fixtures.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/allocation/AllocationHooks.h"
 #include "support/allocation/FailureRuns.h"
@@ -39,26 +41,31 @@ struct Outcome {
     bool entriesFailed = false;
 };
 
-Outcome decodeOnce(const std::string& text, bool compressed)
+using Decode = int (*)(const char* text, int compressed, vavezova_object** result);
+
+Outcome decodeOnce(Decode decode, const std::string& text, bool compressed)
 {
     Outcome outcome;
     vavezova_object* tree = nullptr;
-    outcome.status = vavezova_decode_response(text.c_str(), compressed, &tree);
+    outcome.status = decode(text.c_str(), compressed, &tree);
     if (tree) {
         char* json = vavezova_object_json(tree);
         const vavezova_object* first = tree;
         vavezova_map_entry* entries = nullptr;
         vavezova_table_entry* cells = nullptr;
         size_t count = 0;
-        const int entries_status = vavezova_object_kind(tree) == VAVEZOVA_KIND_MAP
-                                       ? vavezova_map_entries(first, &entries, &count)
-                                       : vavezova_table_entries(first, &cells, &count);
+        const int kind = vavezova_object_kind(tree);
+        const bool listed = kind == VAVEZOVA_KIND_MAP || kind == VAVEZOVA_KIND_TABLE;
+        const int entries_status = kind == VAVEZOVA_KIND_MAP ? vavezova_map_entries(first, &entries, &count)
+                                   : kind == VAVEZOVA_KIND_TABLE
+                                       ? vavezova_table_entries(first, &cells, &count)
+                                       : VAVEZOVA_OK;
         AllocationExemption exempt;  // the test's own copies
         outcome.jsonFailed = json == nullptr;
         if (json) outcome.json = json;
         outcome.entriesFailed = entries_status == VAVEZOVA_OUT_OF_MEMORY;
         EXPECT_TRUE(entries_status == VAVEZOVA_OK || outcome.entriesFailed);
-        EXPECT_TRUE(outcome.entriesFailed || count > 0);
+        EXPECT_TRUE(outcome.entriesFailed || count > 0 || !listed);
         vavezova_free(json);
         vavezova_free(entries);
         vavezova_free(cells);
@@ -67,52 +74,67 @@ Outcome decodeOnce(const std::string& text, bool compressed)
     return outcome;
 }
 
+// A text that decode takes (compressed: a base64 ZIP archive), the name it is shown by.
+struct DecodeCase {
+    std::string name;
+    Decode decode;
+    std::string text;
+    bool compressed;
+};
+
+void runDecode(const DecodeCase& c)
+{
+    vavezova_platform* platform = vavezova_platform_hold();  // the host holds it, as it must
+    ASSERT_NE(platform, nullptr);
+    decodeOnce(c.decode, c.text, c.compressed);  // Xerces-C's lazily made data is made before counting
+    Outcome reference, last;
+    int outOfMemory = 0, trees = 0, lostJson = 0, lostEntries = 0;
+    testing::internal::CaptureStderr();
+    const FailureRuns runs =
+        failEachAllocationInTurn([&] { last = decodeOnce(c.decode, c.text, c.compressed); },
+                                 [&](std::uint64_t n, bool failed) {
+                                     if (n == 0) reference = last;
+                                     if (failed && last.status == VAVEZOVA_OUT_OF_MEMORY) {
+                                         ++outOfMemory;
+                                         return;
+                                     }
+                                     ASSERT_EQ(last.status, VAVEZOVA_OK) << c.name << ", run " << n;
+                                     if (last.jsonFailed) {
+                                         ++lostJson;
+                                     } else {
+                                         EXPECT_EQ(last.json, reference.json) << c.name << ", run " << n;
+                                     }
+                                     lostEntries += last.entriesFailed;
+                                     trees += failed;
+                                 });
+    testing::internal::GetCapturedStderr();
+    vavezova_platform_release(platform);
+    EXPECT_TRUE(runs.leaving.empty()) << c.name << ": left allocated after " << runs.leaving.size()
+                                      << " runs, first " << (runs.leaving.empty() ? 0 : runs.leaving.front());
+    EXPECT_GT(runs.allocations, 0u) << "the allocation hooks are not in place";
+    EXPECT_GT(outOfMemory, 0) << c.name;
+    EXPECT_GT(lostJson, 0) << c.name;
+    std::printf("%s: %llu allocations failed in turn: %d out of memory, %d trees (%d without JSON, "
+                "%d without entries)\n",
+                c.name.c_str(), static_cast<unsigned long long>(runs.runs), outOfMemory, trees, lostJson,
+                lostEntries);
+}
+
 class CDecodeAllocationFailure : public testing::TestWithParam<const char*> {};
 
 TEST_P(CDecodeAllocationFailure, EveryAllocationEndsInATreeOrOutOfMemory)
 {
     const std::string name = GetParam();
-    const bool compressed = name.find(".compressed.") != std::string::npos;
-    const std::string text = exampleResponse(GetParam());
-    vavezova_platform* platform = vavezova_platform_hold();  // the host holds it, as it must
-    ASSERT_NE(platform, nullptr);
-    decodeOnce(text, compressed);  // Xerces-C's lazily made data is made before counting
-    Outcome reference, last;
-    int outOfMemory = 0, nothing = 0, trees = 0, lostJson = 0, lostEntries = 0;
-    testing::internal::CaptureStderr();
-    const FailureRuns runs =
-        failEachAllocationInTurn([&] { last = decodeOnce(text, compressed); },
-                                 [&](std::uint64_t n, bool failed) {
-                                     if (n == 0) reference = last;
-                                     if (!failed || last.status == VAVEZOVA_OK) {
-                                         ASSERT_EQ(last.status, VAVEZOVA_OK) << "run " << n;
-                                         if (last.jsonFailed) {
-                                             ++lostJson;
-                                         } else {
-                                             EXPECT_EQ(last.json, reference.json) << "run " << n;
-                                         }
-                                         lostEntries += last.entriesFailed;
-                                         trees += failed;
-                                     } else if (last.status == VAVEZOVA_OUT_OF_MEMORY) {
-                                         ++outOfMemory;
-                                     } else {
-                                         EXPECT_EQ(last.status, VAVEZOVA_NOTHING) << "run " << n;
-                                         EXPECT_TRUE(compressed) << "run " << n;
-                                         ++nothing;
-                                     }
-                                 });
-    testing::internal::GetCapturedStderr();
-    vavezova_platform_release(platform);
-    EXPECT_TRUE(runs.leaving.empty()) << "left allocated after " << runs.leaving.size() << " runs, first "
-                                      << (runs.leaving.empty() ? 0 : runs.leaving.front());
-    EXPECT_GT(runs.allocations, 0u) << "the allocation hooks are not in place";
-    EXPECT_GT(outOfMemory, 0);
-    EXPECT_GT(lostJson, 0);
-    std::printf(
-        "%s: %llu allocations failed in turn: %d out of memory, %d nothing, %d trees (%d without JSON, "
-        "%d without entries)\n",
-        GetParam(), static_cast<unsigned long long>(runs.runs), outOfMemory, nothing, trees, lostJson,
-        lostEntries);
+    runDecode({name, vavezova_decode_response, exampleResponse(GetParam()),
+               name.find(".compressed.") != std::string::npos});
+}
+
+// An archive of three entries, made by Python's zipfile: running out on a later entry is
+// out of memory, never an earlier entry's tree.
+TEST(CPayloadAllocationFailure, EveryEntryOfAnArchiveEndsInTheLastOnesTreeOrOutOfMemory)
+{
+    runDecode({"py_multi.zip", vavezova_decode_payload,
+               codec_test::base64OneLine(codec_test::readFixture("py_multi.zip")), true});
 }
 
 INSTANTIATE_TEST_SUITE_P(Examples, CDecodeAllocationFailure,

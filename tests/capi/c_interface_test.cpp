@@ -2,6 +2,7 @@
 // on the wrong kind), the blocks it hands out, and the manager's requests through it.
 #include "CallbackRecording.h"
 #include "support/LoopbackHttpServer.h"
+#include "support/ResentIdInterrupts.h"
 
 #include <vavezova/QVObjectJson.h>
 #include <vavezova/QVSerDesSoapData.h>
@@ -11,9 +12,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <vector>
+#include <thread>
 
 namespace {
 
@@ -254,6 +260,121 @@ TEST(CInterfaceManagerTest, SendsInterruptsAndOutlivesItsManager)
     EXPECT_TRUE(listener.deliveriesFor(2).empty());
     ASSERT_EQ(listener.deliveriesFor(3).size(), 1u);
     EXPECT_EQ(listener.deliveriesFor(3)[0].text, "echo:c");
+}
+
+// What the outcome function is given, copied; and a manager to destroy from inside it.
+struct OutcomeRecord {
+    std::mutex lock;
+    std::condition_variable changed;
+    std::vector<vavezova_outcome> outcomes;  // body and curl_message no longer valid
+    std::vector<std::string> bodies;
+    vavezova_manager* destroyInside = nullptr;
+};
+
+void VAVEZOVA_CALL recordOutcome(void* context, int, const vavezova_outcome* outcome)
+{
+    OutcomeRecord& record = *static_cast<OutcomeRecord*>(context);
+    if (record.destroyInside) vavezova_manager_destroy(record.destroyInside);
+    std::lock_guard<std::mutex> guard(record.lock);
+    record.outcomes.push_back(*outcome);
+    record.bodies.push_back(outcome->body ? std::string(outcome->body, outcome->length) : "(null)");
+    record.changed.notify_all();
+}
+
+TEST(CInterfaceManagerTest, TheOutcomeFunctionIsToldHowEachRequestEnded)
+{
+    LoopbackHttpServer server([](const RecordedRequest& request) {
+        if (request.requestLine.find(" /silent ") != std::string::npos) return Reply::silent();
+        if (request.requestLine.find(" /fault ") != std::string::npos) return Reply::status(500, "<fault/>");
+        return Reply::ok(std::string("a\0b", 3));
+    });
+    EXPECT_EQ(vavezova_manager_create_ex("x", nullptr, nullptr, nullptr), nullptr);
+    vavezova_limits limits = {0, 300, 0, 0, 0};
+    struct Case {
+        std::string url;
+        const vavezova_limits* limits;
+        int kind, reason;
+        long status;
+        int limit;
+        std::string body;
+    } cases[] = {
+        {server.url("/"), nullptr, VAVEZOVA_REQUEST_ANSWERED, VAVEZOVA_NO_REASON, 200, VAVEZOVA_NO_LIMIT,
+         std::string("a\0b", 3)},
+        {server.url("/fault"), nullptr, VAVEZOVA_REQUEST_ANSWERED, VAVEZOVA_NO_REASON, 500, VAVEZOVA_NO_LIMIT,
+         "<fault/>"},
+        {server.url("/silent"), &limits, VAVEZOVA_REQUEST_FAILED, VAVEZOVA_TIMED_OUT, 0, VAVEZOVA_WHOLE_LIMIT,
+         "(null)"},
+        {"http://127.0.0.1:1/", nullptr, VAVEZOVA_REQUEST_FAILED, VAVEZOVA_CONNECTION_REFUSED, 0,
+         VAVEZOVA_NO_LIMIT, "(null)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.url);
+        OutcomeRecord record;
+        vavezova_manager* manager =
+            vavezova_manager_create_ex(c.url.c_str(), c.limits, recordOutcome, &record);
+        ASSERT_NE(manager, nullptr);
+        // Destroyed from inside its own outcome function: the request finishes its delivery.
+        record.destroyInside = manager;
+        ASSERT_EQ(vavezova_manager_send(manager, 7, "q"), VAVEZOVA_OK);
+        std::unique_lock<std::mutex> lock(record.lock);
+        ASSERT_TRUE(record.changed.wait_for(lock, std::chrono::seconds(20),
+                                            [&] { return !record.outcomes.empty(); }));
+        const vavezova_outcome& got = record.outcomes.at(0);
+        EXPECT_EQ(got.kind, c.kind);
+        EXPECT_EQ(got.reason, c.reason);
+        EXPECT_EQ(got.http_status, c.status);
+        EXPECT_EQ(got.limit, c.limit);
+        EXPECT_EQ(got.limit_ms, c.limit == VAVEZOVA_WHOLE_LIMIT ? 300 : 0);
+        EXPECT_EQ(record.bodies.at(0), c.body);
+        EXPECT_EQ(got.length, c.kind == VAVEZOVA_REQUEST_ANSWERED ? c.body.size() : 0u);
+        EXPECT_EQ(got.curl_code != 0, c.kind == VAVEZOVA_REQUEST_FAILED);
+    }
+}
+
+// The C manager shows no sign when an interrupted request has ended: the check waits
+// past the slowest reply, with a second to spare for the aborted transfers to end.
+TEST(CInterfaceManagerTest, InterruptStopsEveryRequestOfTheId)
+{
+    LoopbackHttpServer server(&replyAfterAskedDelay);
+    RecordingListener listener;
+    vavezova_manager* manager = vavezova_manager_create(server.url("/").c_str(), recordResponse, &listener);
+    ASSERT_NE(manager, nullptr);
+    std::chrono::steady_clock::time_point lastSend;
+    const ResentIdManager calls = {
+        [&](int id, const std::string& text) {
+            lastSend = std::chrono::steady_clock::now();
+            EXPECT_EQ(vavezova_manager_send(manager, id, text.c_str()), VAVEZOVA_OK);
+        },
+        [&](int id) { vavezova_manager_interrupt(manager, id); },
+        [&] { std::this_thread::sleep_until(lastSend + std::chrono::milliseconds(2500)); },
+    };
+    int id = 0;
+    for (const ResentIdCase& c : resentIdCases()) checkResentIdInterrupts(c, calls, listener, ++id);
+    vavezova_manager_destroy(manager);
+}
+
+// Connection settings through the C call: kept connections on, and off again with null.
+TEST(CInterfaceManagerTest, ConnectionSettingsAreTheManagers)
+{
+    LoopbackHttpServer server;
+    server.keepConnections();
+    RecordingListener listener;
+    EXPECT_EQ(vavezova_manager_set_connection(nullptr, nullptr), VAVEZOVA_BAD_ARGUMENT);
+    vavezova_manager* manager = vavezova_manager_create(server.url("/").c_str(), recordResponse, &listener);
+    ASSERT_NE(manager, nullptr);
+    vavezova_connection_settings settings = {1, nullptr, nullptr, nullptr, nullptr, nullptr};
+    ASSERT_EQ(vavezova_manager_set_connection(manager, &settings), VAVEZOVA_OK);
+    for (int id = 1; id <= 3; ++id) {
+        ASSERT_EQ(vavezova_manager_send(manager, id, "k"), VAVEZOVA_OK);
+        ASSERT_TRUE(listener.waitForCount(static_cast<std::size_t>(id), 10000));
+    }
+    EXPECT_EQ(server.connections(), 1);
+    ASSERT_EQ(vavezova_manager_set_connection(manager, nullptr), VAVEZOVA_OK);
+    ASSERT_EQ(vavezova_manager_send(manager, 4, "f"), VAVEZOVA_OK);
+    ASSERT_TRUE(listener.waitForCount(4, 10000));
+    EXPECT_EQ(server.connections(), 2);
+    EXPECT_EQ(server.requests().back().requestLine, "POST / HTTP/1.0");
+    vavezova_manager_destroy(manager);
 }
 
 }  // namespace

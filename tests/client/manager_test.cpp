@@ -3,6 +3,7 @@
 #include "support/LoopbackHttpServer.h"
 #include "support/ManagerProbe.h"
 #include "support/RecordingListener.h"
+#include "support/ResentIdInterrupts.h"
 
 #include <vavezova/QVHttpRequestManager.h>
 
@@ -225,20 +226,40 @@ TEST_F(ManagerTest, InterruptOfAnUnknownIdChangesNothing)
     EXPECT_EQ(listener.deliveries().at(0).text, "slow but known");
 }
 
-TEST_F(ManagerTest, RepeatedIdsBothDeliverAndTheFirstToEndClearsTheEntry)
+TEST_F(ManagerTest, RepeatedIdsBothDeliverAndEachTakesOutOnlyItsOwnEntry)
 {
     QVHttpRequestManager manager(server.url().c_str(), &listener);
     manager.sendRequest(7, "slow one");
     manager.sendRequest(7, "fast one");
     ASSERT_TRUE(listener.waitForCount(1, kWaitMs));
     EXPECT_EQ(listener.deliveries().at(0).text, "fast one");
-    // The slow request still runs, but its id has left the table.
+    // The fast request's end leaves the slow one's entry in the table.
     const std::shared_ptr<RequestTable> table = QVHttpRequestManagerProbe::table(manager);
-    while (table->size() != 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    EXPECT_LT(timeInterrupt(manager, 7), 200);
+    const Clock::time_point start = Clock::now();
+    while (table->size() == 2 && msSince(start) < kWaitMs)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(table->size(), 1u);
     ASSERT_TRUE(listener.waitForCount(2, kWaitMs));
     EXPECT_TRUE(waitForWorkersToEnd(manager));
+    EXPECT_EQ(table->size(), 0u);
     EXPECT_EQ(listener.deliveriesFor(7).at(1).text, "slow one");
+}
+
+TEST(ManagerResentIdTest, InterruptStopsEveryRequestOfTheId)
+{
+    LoopbackHttpServer server(&test_support::replyAfterAskedDelay);
+    RecordingListener listener;
+    QVHttpRequestManager manager(server.url().c_str(), &listener);
+    const test_support::ResentIdManager calls = {
+        [&](int id, const std::string& text) { manager.sendRequest(id, text.c_str()); },
+        [&](int id) { manager.interrupt(id); },
+        [&] { EXPECT_TRUE(waitForWorkersToEnd(manager)); },
+    };
+    int id = 0;
+    for (const test_support::ResentIdCase& c : test_support::resentIdCases()) {
+        test_support::checkResentIdInterrupts(c, calls, listener, ++id);
+        EXPECT_EQ(QVHttpRequestManagerProbe::table(manager)->size(), 0u);
+    }
 }
 
 TEST_F(ManagerTest, RemovedRequestStillDeliversAndCannotBeInterrupted)

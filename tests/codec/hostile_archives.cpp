@@ -98,6 +98,15 @@ const std::vector<Hostile> kCatalogue = {
          putLE(z, centralAt(z) + 24, 0xFFFFFFFFu, 4);
      },
      kZipOk, kZipOk, kZipOk, Out::Payload},
+    // Data that could produce more than 4 GiB: the claimed size passes what a 32-bit
+    // address space can give one block, which only output that got there would need.
+    {"deflated, both sizes 0xFFFFFFFF, 4 MiB of zeros after the data", "py_deflated.zip",
+     [](std::string& z) {
+         zerosAfterData(z, 4 << 20);
+         putLE(z, centralAt(z) + 20, 0xFFFFFFFFu, 4);
+         putLE(z, centralAt(z) + 24, 0xFFFFFFFFu, 4);
+     },
+     kZipOk, kZipOk, kZipOk, Out::Payload},
     {"compressed size cut short", "py_deflated.zip",
      [](std::string& z) { putLE(z, centralAt(z) + 20, 10, 4); }, kZipOk, kZipOk, kZipInflateError,
      Out::PayloadPrefix},

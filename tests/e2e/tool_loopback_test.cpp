@@ -29,9 +29,8 @@ std::string lastLine(const std::string& err)
     return err.substr(start == std::string::npos ? 0 : start + 1);
 }
 
-std::string portOf(const std::string& url) { return url.substr(url.rfind(':') + 1); }
-
-// "nothing received" says which failure it most likely was, found out by connecting.
+// "nothing received" gives the library's reason with libcurl's text; a probe of the URL adds
+// where nothing listens.
 TEST(ToolNothingReceivedTest, SaysWhatTheConnectionDid)
 {
     const std::string refusedPort = std::to_string(test_support::closedLoopbackPort());
@@ -48,17 +47,10 @@ TEST(ToolNothingReceivedTest, SaysWhatTheConnectionDid)
     const Case cases[] = {
         {"http://127.0.0.1:" + refusedPort + "/soap",
          "the connection was refused: nothing listens on 127.0.0.1 port " + refusedPort, false},
-        {hangsUp.url("/soap"),
-         "the server at 127.0.0.1 port " + std::to_string(hangsUp.port())
-             + " accepts connections, but sent no complete response (it closed the connection, or the "
-               "transfer "
-               "broke off)",
-         false},
+        {hangsUp.url("/soap"), "the transfer failed (Empty reply from server)", false},
         {std::string(untrusted) + "/soap",
-         "the TLS handshake with 127.0.0.1 port " + portOf(untrusted) + " failed (SSL certificate problem: ",
-         true},
-        {std::string(noTls) + "/soap", "the TLS handshake with 127.0.0.1 port " + portOf(noTls) + " failed (",
-         true},
+         "the server's TLS certificate was not accepted (SSL certificate problem: ", true},
+        {std::string(noTls) + "/soap", "the TLS handshake failed (", true},
     };
     for (const Case& c : cases) {
         for (const char* command : {"post", "call"}) {
@@ -78,7 +70,7 @@ TEST(ToolNothingReceivedTest, SaysWhatTheConnectionDid)
 
 // The time-out is read in decimal, whatever zeros lead it: 010 once waited 8 ms (octal)
 // and 09 was refused.
-TEST(ToolTimeoutTest, SaysItGaveUpAndInterrupted)
+TEST(ToolTimeoutTest, IsReadInDecimal)
 {
     LoopbackHttpServer silent([](const test_support::RecordedRequest&) { return Reply::silent(); });
     const struct {
@@ -90,8 +82,74 @@ TEST(ToolTimeoutTest, SaysItGaveUpAndInterrupted)
             runCommand(kTool, {"call", silent.url("/soap"), "--timeout-ms", c.value, kResponse});
         EXPECT_EQ(result.exitStatus, 1) << c.value;
         EXPECT_EQ(result.out, "");
-        EXPECT_EQ(result.err, "vavezova: no response from " + silent.url("/soap") + ": gave up after "
-                                  + c.milliseconds + " ms; the transfer was interrupted\n");
+        const std::string expected = "vavezova: no response from " + silent.url("/soap") + ": the time-out of "
+                                     + c.milliseconds + " ms for the whole request fired (";
+        EXPECT_EQ(result.err.rfind(expected, 0), 0u) << result.err;
+    }
+}
+
+// The library's time-outs and size limit, and what the tool makes of an answer that is not
+// a plain 200 with XML: each line as the library's outcome gives it.
+TEST(ToolOutcomeTest, SaysHowTheRequestEnded)
+{
+    LoopbackHttpServer server([](const test_support::RecordedRequest& request) {
+        const auto is = [&](const char* path) { return request.requestLine.find(path) != std::string::npos; };
+        if (is(" /silent ")) return Reply::silent();
+        if (is(" /fault ")) return Reply::status(500, "<fault/>");
+        if (is(" /empty ")) return Reply::noBody();
+        if (is(" /nul ")) return Reply::ok(std::string("<list>\0</list>", 14));
+        if (is(" /large ")) return Reply::ok(std::string(5000, 'x'));
+        Reply cut;
+        cut.pieces.push_back({0, "HTTP/1.0 200 OK\r\nContent-Length: 900\r\n\r\n<string>"});
+        return cut;
+    });
+    const std::string silentTls = "https" + server.url("/silent").substr(4);
+    struct Case {
+        std::vector<std::string> args;
+        int exitStatus;
+        std::string out;
+        std::string errStart;  // of its only line
+    } cases[] = {
+        {{"call", server.url("/silent"), "--timeout-ms", "300"},
+         1,
+         "",
+         "vavezova: no response from " + server.url("/silent")
+             + ": the time-out of 300 ms for the whole request fired (Operation timed out after "},
+        {{"call", silentTls, "--connect-timeout-ms", "200"},
+         1,
+         "",
+         "vavezova: no response from " + silentTls + ": the connect time-out of 200 ms fired ("},
+        {{"post", server.url("/large"), "--max-bytes", "4999"},
+         1,
+         "",
+         "vavezova: nothing received from " + server.url("/large")
+             + ": the response's body passed --max-bytes (HTTP status 200) ("},
+        {{"post", server.url("/large"), "--max-bytes", "5000"}, 0, std::string(5000, 'x'), ""},
+        {{"call", server.url("/cut")},
+         1,
+         "",
+         "vavezova: nothing received from " + server.url("/cut")
+             + ": the response was cut short (HTTP status 200) ("},
+        {{"post", server.url("/fault")}, 0, "<fault/>", "vavezova: HTTP status 500"},
+        {{"post", server.url("/empty")}, 0, "", ""},
+        {{"post", server.url("/nul")}, 0, std::string("<list>\0</list>", 14), ""},
+        {{"call", server.url("/nul")},
+         1,
+         "",
+         "vavezova: the response holds a NUL byte, which no XML holds, at byte 6 of 14 (HTTP status 200)"},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.args[0] + " " + c.args[1]);
+        c.args.push_back(kResponse);
+        const CommandResult result = runCommand(kTool, c.args);
+        EXPECT_EQ(result.exitStatus, c.exitStatus) << result.err;
+        EXPECT_TRUE(result.out == c.out) << result.out.size() << " bytes";
+        if (c.errStart.empty()) {
+            EXPECT_EQ(result.err, "");
+        } else {
+            EXPECT_EQ(result.err.rfind(c.errStart, 0), 0u) << result.err;
+            EXPECT_EQ(result.err.find('\n'), result.err.size() - 1) << result.err;
+        }
     }
 }
 
@@ -162,3 +220,63 @@ TEST(ToolOutputTest, FailedWriteIsReported)
 }
 
 }  // namespace
+
+// The TLS options against the HTTPS echo servers: the run's CA trusted, the client
+// certificate a server demands, a pin that matches and one that does not.
+TEST(ToolTlsTest, TheOptionsAreTheManagersSettings)
+{
+    const auto env = [](const char* name) {
+        const char* value = std::getenv(name);
+        return std::string(value ? value : "");
+    };
+    ASSERT_NE(env("VAVEZOVA_TEST_HTTPS_URL"), "") << "not run beside the HTTPS echo server";
+    const std::string url = env("VAVEZOVA_TEST_HTTPS_URL") + "/soap";
+    const std::string mtls = env("VAVEZOVA_TEST_HTTPS_MTLS_URL") + "/soap";
+    const std::string ca = env("VAVEZOVA_TEST_HTTPS_CA_FILE");
+    const std::string pin = env("VAVEZOVA_TEST_HTTPS_PIN");
+    struct Case {
+        std::vector<std::string> arguments;
+        bool answered;
+        std::string errStart;  // "" when answered
+    };
+    const Case cases[] = {
+        {{"--cacert", ca, url}, true, ""},
+        {{"--cacert", ca, mtls}, false, "vavezova: nothing received from " + mtls + ": "},
+        {{"--cacert", ca, "--cert", env("VAVEZOVA_TEST_HTTPS_CLIENT_CERT"), "--key",
+          env("VAVEZOVA_TEST_HTTPS_CLIENT_KEY"), mtls},
+         true,
+         ""},
+        {{"--cacert", ca, "--pin", pin.substr(8), url}, true, ""},
+        {{"--cacert", ca, "--pin", env("VAVEZOVA_TEST_HTTPS_OTHER_PIN"), url},
+         false,
+         "vavezova: nothing received from " + url + ": the server's TLS certificate was not accepted ("},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> arguments = {"post"};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        arguments.push_back(kResponse);
+        const CommandResult result = runCommand(kTool, arguments);
+        SCOPED_TRACE(arguments.at(arguments.size() - 2) + " " + result.err);
+        EXPECT_EQ(result.exitStatus, c.answered ? 0 : 1);
+        EXPECT_EQ(result.out.empty(), !c.answered);
+        EXPECT_EQ(result.err.rfind(c.errStart, 0), 0u);
+    }
+}
+
+// --repeat sends the request in turn and says how long the requests took; with
+// --keep-connections all of them take one connection.
+TEST(ToolRepeatTest, RepeatedRequestsAreTimedAndKeepTheirConnection)
+{
+    for (const bool keep : {false, true}) {
+        LoopbackHttpServer server;
+        server.keepConnections();
+        std::vector<std::string> arguments = {"post", "--repeat", "12", server.url("/soap"), kResponse};
+        if (keep) arguments.insert(arguments.begin() + 1, "--keep-connections");
+        const CommandResult result = runCommand(kTool, arguments);
+        EXPECT_EQ(result.exitStatus, 0) << result.err;
+        EXPECT_EQ(result.err.rfind("vavezova: 12 requests in ", 0), 0u) << result.err;
+        EXPECT_NE(result.err.find(keep ? "(connections kept)" : "(connections fresh)"), std::string::npos);
+        EXPECT_EQ(server.requests().size(), 12u);
+        EXPECT_EQ(server.connections(), keep ? 1 : 12);
+    }
+}

@@ -181,6 +181,23 @@ const ToolCase kOfflineCases[] = {
      "vavezova: nothing received from http://127.0.0.1:1/: the connection was refused: nothing listens on "
      "127.0.0.1 port 1\n"},
     {"version", {"--version"}, nullptr, 0, "vavezova 0.1.0\n", ""},
+    // The tree of text cut short is printed, and said to be incomplete.
+    {"decode_truncated_payload",
+     {"decode", "--payload", "TEMPORARY/truncated-payload.xml"},
+     nullptr,
+     1,
+     "map 3\n"
+     "  \"ZRM_QV_LibName\" = string \"sales_model_2024\"\n"
+     "  \"libraries\" = tree \"Library Model\" 1\n"
+     "    object = map 1\n"
+     "      \"revision\" = string \"12\"\n"
+     "    tree \"core_data\" 2\n"
+     "      tree \"Customers\" 0\n"
+     "      tree \"Products\" 0\n"
+     "  \"owner\" = string \"Finance & Control\"\n",
+     "vavezova: the tree above is incomplete: the text is not well-formed XML: unexpected end of input (line "
+     "8, "
+     "column 12)\n"},
     {"help", {"--help"}, nullptr, 0, "Decodes SOAP responses into object trees", ""},
     // Why nothing was received, as far as the URL and a connection tell.
     {"nothing_received",
@@ -245,6 +262,11 @@ protected:
         gTemporaryFolder = makeTemporaryFolder("vavezova-offline-");
         std::filesystem::copy_file(kExamples + "/responses/library-catalog.xml",
                                    gTemporaryFolder + "/response.xml");
+        // A payload file cut short: its first 300 bytes.
+        std::ifstream whole(kExamples + "/payloads/library-catalog.xml", std::ios::binary);
+        std::string start(300, '\0');
+        whole.read(&start[0], static_cast<std::streamsize>(start.size()));
+        std::ofstream(gTemporaryFolder + "/truncated-payload.xml", std::ios::binary) << start;
     }
     static void TearDownTestSuite() { std::filesystem::remove_all(gTemporaryFolder); }
 };
@@ -634,8 +656,11 @@ TEST_F(ToolAxisTest, TimeoutInterruptsTheCall)
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(4500));
     EXPECT_EQ(result.exitStatus, 1);
     EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.err, "vavezova: no response from " + url()
-                              + ": gave up after 300 ms; the transfer was interrupted\n");
+    EXPECT_EQ(result.err.rfind("vavezova: no response from " + url()
+                                   + ": the time-out of 300 ms for the whole request fired (",
+                               0),
+              0u)
+        << result.err;
 }
 
 }  // namespace

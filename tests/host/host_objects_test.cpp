@@ -12,7 +12,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <limits>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -175,6 +177,46 @@ TEST(QVTableExTest, TextsOfEveryLengthReadBackWhole)
             table.storeValueRowCol(n, 0, hostArgument(texts[n].c_str()));
         for (size_t n = 0; n < texts.size(); ++n)
             EXPECT_EQ(Read::cell(table, n, 0), texts[n]) << first << " " << n;
+    }
+}
+
+// Cells of a small grid stored over with texts of many lengths (long ones too), stored from
+// their own text, and cut by the counts, against a map of what each should hold: the room
+// that replaced and dropped texts give back never takes a text still held.
+TEST(QVTableExTest, HeldTextsOutliveTheRoomGivenBack)
+{
+    QVTableEx table;
+    std::map<std::pair<unsigned long, unsigned long>, std::string> expected;
+    unsigned seed = 1;
+    const auto next = [&seed](unsigned below) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % below;
+    };
+    for (int step = 0; step < 20000; ++step) {
+        const unsigned long row = next(6), col = next(6);
+        const unsigned what = next(100);
+        if (what == 0) {
+            table.storeRowCount(row);
+            expected.erase(expected.lower_bound({row, 0}), expected.end());
+        } else if (what == 1) {
+            table.storeColCount(col);
+            for (auto cell = expected.begin(); cell != expected.end();)
+                cell = cell->first.second >= col ? expected.erase(cell) : std::next(cell);
+        } else if (what == 2 && ReadingExtension::cell(table, row, col)) {
+            std::string same = ReadingExtension::cell(table, row, col);
+            table.storeValueRowCol(row, col, same.data());
+        } else {
+            const size_t length = what < 5 ? 17000 + next(3000) : next(300);
+            const std::string text(length, static_cast<char>('a' + step % 26));
+            std::string stored = text;
+            table.storeValueRowCol(row, col, stored.data());
+            expected[{row, col}] = text;
+        }
+        std::map<std::pair<unsigned long, unsigned long>, std::string> held;
+        ReadingExtension::visitCells(table, [&](unsigned long r, unsigned long c, const char* text) {
+            held[{r, c}] = text;
+        });
+        ASSERT_EQ(held, expected) << "step " << step;
     }
 }
 

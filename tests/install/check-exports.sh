@@ -5,7 +5,7 @@
 # something and every C function is exported under its plain name.
 #   check-exports.sh [--c-names C_NAMES] LIBRARY.so VERSION_NODE CLASS...     every symbol also in VERSION_NODE
 #   check-exports.sh [--c-names C_NAMES] LIBRARY.dll LINUX_LIBRARY.so CLASS...
-# For a DLL (its export table, through mingw-w64's objdump) the exported set must also be
+# For a DLL (its export table, through mingw-w64's objdump, which reads both widths) the exported set must also be
 # the Linux library's, when that is given (a path that does not exist skips this part),
 # but for the "typeinfo name" objects, which mingw-w64 does not export.
 set -euo pipefail
@@ -22,7 +22,7 @@ elf_symbols() {  # LIBRARY: its defined dynamic symbols, demangled, version node
   nm -D --defined-only -C "$1" | cut -d' ' -f3- | grep -vx "$node"
 }
 dll_symbols() {  # DLL: the names of its export table, demangled
-  i686-w64-mingw32-objdump -p "$1" | sed -n '/\[Ordinal\/Name Pointer\] Table/,/^$/p' | sed 1d \
+  x86_64-w64-mingw32-objdump -p "$1" | sed -n '/\[Ordinal\/Name Pointer\] Table/,/^$/p' | sed 1d \
     | awk 'NF { print $NF }' | c++filt
 }
 

@@ -141,6 +141,16 @@ const ResultCase kCases[] = {
      0,
      {"", "", "", ""},
      0},
+    {"payload_cut_short",
+     true,
+     false,
+     "<list><string>a</string>\n<str",
+     QVDecodeResult::Incomplete,
+     "the text is not well-formed XML: ",
+     2,
+     5,
+     {"", "", "", ""},
+     0},
     {"payload_not_well_formed",
      true,
      false,
@@ -184,7 +194,8 @@ TEST_P(DecodeResultTest, TellsWhy)
     result.faultCode = "stale";
     std::unique_ptr<QKObject> object(c.payload ? decoder.deserializeData(c.text, c.compressed, result)
                                                : decoder.deserializeSoapData(c.text, c.compressed, result));
-    EXPECT_EQ(object != nullptr, c.status == QVDecodeResult::Decoded);
+    EXPECT_EQ(object != nullptr,
+              c.status == QVDecodeResult::Decoded || c.status == QVDecodeResult::Incomplete);
     EXPECT_EQ(result.status, c.status);
     EXPECT_EQ(result.description.rfind(c.description, 0), 0u) << result.description;
     EXPECT_EQ(result.line, c.line);

@@ -119,6 +119,19 @@ TEST(DepthTest, OpenElementsAreBoundedAt4096OnBothPaths)
             EXPECT_NE(past.tree.find("before"), std::string::npos) << past.tree;
         }
 
+        // Open elements that each hold an empty one count as open as they are nested: the
+        // empty ones end where they start, none of them ends another's count.
+        const auto withEmptyChildren = [](int open, bool cut) {
+            const std::string head = "<list><string>before</string>" + repeated("<d><x/>", open - 2);
+            return cut ? head + "<d>"
+                       : head + "<d><x/>" + repeated("</d>", open - 1) + "<string>after</string></list>";
+        };
+        const DecodeOutcome within = outcome(DecodeRoute::Payload, withEmptyChildren(4095, false));
+        EXPECT_NE(within.tree.find("after"), std::string::npos) << within.tree;
+        const DecodeOutcome past = outcome(DecodeRoute::Payload, withEmptyChildren(5000, false));
+        EXPECT_EQ(past, outcome(DecodeRoute::Payload, withEmptyChildren(4096, true))) << describe(past);
+        EXPECT_EQ(past.tree.find("after"), std::string::npos) << past.tree;
+
         // In a response: the carrying element before the deep junk decodes, the one after it
         // is never reached, and the bound holds for the envelope's elements alone.
         const std::string junk = repeated("<a>", 5000) + repeated("</a>", 5000);

@@ -126,6 +126,12 @@ void addHostileShapes(std::vector<DifferentialInput>& inputs)
                            + repeated("</list>", open - 2) + "<string>b</string></list>");
         }
     }
+    // Elements that each hold an empty one: only the open ones count.
+    for (int open : {4095, 4096, 5000}) {
+        addPayload(inputs, std::to_string(open) + " open elements, each holding an empty one",
+                   "<list><string>a</string>" + repeated("<d><x/>", open - 1) + repeated("</d>", open - 1)
+                       + "<string>b</string></list>");
+    }
     addPayload(inputs, "100000 nested trees", repeated("<tree>", 100000) + repeated("</tree>", 100000));
     addResponse(
         inputs, "nested junk between carriers",
@@ -228,13 +234,16 @@ void addHostileShapes(std::vector<DifferentialInput>& inputs)
     addResponse(inputs, "envelope in ISO-8859-1",
                 carrying("&lt;string&gt;Z\xfcrich &#xFC; \xe9&lt;/string&gt;",
                          "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>"));
-    for (AttributeHost where : {AttributeHost::String, AttributeHost::Tree, AttributeHost::Envelope}) {
-        const std::string text = attributeHeavy(where, 300);
-        const std::string name = std::string("300 attributes on the ") + attributeHostName(where);
-        if (where == AttributeHost::Envelope)
-            addResponse(inputs, name, text);
-        else
-            addPayload(inputs, name, text);
+    // Attributes on one element: a few, and the bound of 10,000 reached and passed.
+    for (int count : {300, 10000, 10001}) {
+        for (AttributeHost where : {AttributeHost::String, AttributeHost::Tree, AttributeHost::Envelope}) {
+            const std::string text = attributeHeavy(where, count);
+            const std::string name = std::to_string(count) + " attributes on the " + attributeHostName(where);
+            if (where == AttributeHost::Envelope)
+                addResponse(inputs, name, text);
+            else
+                addPayload(inputs, name, text);
+        }
     }
 
     // Responses: where the carrying elements are, and what their texts hold.

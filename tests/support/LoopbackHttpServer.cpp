@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 
 #include <arpa/inet.h>
@@ -85,6 +86,37 @@ Reply Reply::inPieces(const std::string& body, int pieceCount, int delayMs)
     return reply;
 }
 
+Reply Reply::keptOk(const std::string& body)
+{
+    Reply reply;
+    reply.pieces.push_back({0, "HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\nContent-Length: "
+                                   + std::to_string(body.size()) + "\r\n\r\n" + body});
+    return reply;
+}
+
+Reply Reply::chunked(const std::string& body, std::size_t chunkSize)
+{
+    Reply reply;
+    std::string bytes = "HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\nTransfer-Encoding: chunked\r\n\r\n";
+    char size[32];
+    for (std::size_t at = 0; at < body.size(); at += chunkSize) {
+        const std::string chunk = body.substr(at, chunkSize);
+        std::snprintf(size, sizeof size, "%zx\r\n", chunk.size());
+        bytes.append(size).append(chunk).append("\r\n");
+    }
+    reply.pieces.push_back({0, bytes + "0\r\n\r\n"});
+    return reply;
+}
+
+Reply Reply::closing(const std::string& body)
+{
+    Reply reply;
+    reply.pieces.push_back(
+        {0, "HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\nConnection: close\r\n\r\n" + body});
+    reply.close = true;
+    return reply;
+}
+
 Reply Reply::silent()
 {
     Reply reply;
@@ -128,6 +160,12 @@ void LoopbackHttpServer::setHandler(Handler handler)
 {
     std::lock_guard<std::mutex> guard(mLock);
     mHandler = std::move(handler);
+}
+
+void LoopbackHttpServer::keepConnections()
+{
+    std::lock_guard<std::mutex> guard(mLock);
+    mKeepConnections = true;
 }
 
 void LoopbackHttpServer::stopReadingBodiesAfter(std::size_t bytes)
@@ -180,6 +218,7 @@ void LoopbackHttpServer::acceptLoop()
         if (fd < 0) continue;
         mOpenFds.insert(fd);
         ++mActiveConnections;
+        ++mConnections;
         std::thread([this, fd] {
             AllocationExemption exemptConnection;
             serve(fd);
@@ -194,22 +233,29 @@ void LoopbackHttpServer::acceptLoop()
 
 void LoopbackHttpServer::serve(int fd)
 {
-    RecordedRequest request;
-    if (!readRequest(fd, request)) return;
-    Handler handler;
-    {
-        std::lock_guard<std::mutex> guard(mLock);
-        mRequests.push_back(request);
-        handler = mHandler;
-        mChanged.notify_all();
-    }
-    const Reply reply = handler ? handler(request) : Reply::ok(request.body);
-    if (reply.hold) {
-        holdUntilReleased(fd);
-        return;
-    }
-    for (const Reply::Piece& piece : reply.pieces) {
-        if (!pause(fd, piece.delayMs) || !sendAll(fd, piece.bytes)) return;
+    for (;;) {
+        RecordedRequest request;
+        if (!readRequest(fd, request)) return;
+        Handler handler;
+        bool keep;
+        {
+            std::lock_guard<std::mutex> guard(mLock);
+            mRequests.push_back(request);
+            handler = mHandler;
+            keep = mKeepConnections;
+            mChanged.notify_all();
+        }
+        const Reply reply = handler ? handler(request)
+                            : keep  ? Reply::keptOk(request.body)
+                                    : Reply::ok(request.body);
+        if (reply.hold) {
+            holdUntilReleased(fd);
+            return;
+        }
+        for (const Reply::Piece& piece : reply.pieces) {
+            if (!pause(fd, piece.delayMs) || !sendAll(fd, piece.bytes)) return;
+        }
+        if (!keep || reply.close) return;
     }
 }
 

@@ -2,8 +2,10 @@
 
 // A small HTTP server on 127.0.0.1 for the tests and benchmarks: it records every request
 // and answers as its handler says: in pieces with delays, without a body, trickling, with
-// any status, or not at all until released. One thread per connection; every operation may
-// be called from any thread. The destructor stops it, cutting held connections.
+// any status, or not at all until released. One thread per connection, which serves one
+// request and closes, or, once keepConnections is called, every request the client sends
+// on it; every operation may be called from any thread. The destructor stops it, cutting
+// held connections.
 
 #include "support/RecordedRequest.h"
 
@@ -26,7 +28,8 @@ struct Reply {
         std::string bytes;
     };
     std::vector<Piece> pieces;
-    bool hold = false;  // send nothing until releaseHeld() or the client hangs up
+    bool hold = false;   // send nothing until releaseHeld() or the client hangs up
+    bool close = false;  // close the connection after it, also when connections are kept
 
     // "HTTP/1.0 <status>" with a Content-Length and body, in one piece.
     static Reply status(int code, const std::string& body);
@@ -40,6 +43,14 @@ struct Reply {
     {
         return inPieces(body, static_cast<int>(body.size()), delayMs);
     }
+    // "HTTP/1.1 200" with a Content-Length and body, in one piece: a client may keep the
+    // connection for its next request.
+    static Reply keptOk(const std::string& body);
+    // "HTTP/1.1 200" with body in chunks of chunkSize bytes, then the last chunk.
+    static Reply chunked(const std::string& body, std::size_t chunkSize);
+    // "HTTP/1.1 200" with "Connection: close" and no Content-Length: the body ends with
+    // the connection, which the server closes.
+    static Reply closing(const std::string& body);
     // Nothing at all, until released.
     static Reply silent();
     // Waits delayMs before the first piece.
@@ -61,6 +72,12 @@ public:
     std::string url(const std::string& path = "/") const;
 
     void setHandler(Handler handler);
+    // From now on serves every request that a client sends on a connection, one after the
+    // other, until the client closes it or a reply says close; the default answer is then
+    // keptOk with the request's body.
+    void keepConnections();
+    // The connections accepted so far.
+    int connections() const { return mConnections.load(); }
     // From now on reads at most about bytes of each request body and hands the handler what
     // it read; the rest stays unread, so the connection closes under a client still sending.
     void stopReadingBodiesAfter(std::size_t bytes);
@@ -96,6 +113,8 @@ private:
     bool mReleased = false;
     std::size_t mBodyLimit = SIZE_MAX;
     std::atomic<int> mHangUps{0};
+    std::atomic<int> mConnections{0};
+    bool mKeepConnections = false;
 };
 
 // A port of 127.0.0.1 that nothing listens on (it was just bound and closed again).

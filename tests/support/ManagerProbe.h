@@ -10,7 +10,10 @@
 #include <thread>
 
 struct QVHttpRequestManagerProbe {
-    static std::string address(const QVHttpRequestManager& manager) { return manager.mState->address(); }
+    static std::string address(const QVHttpRequestManager& manager)
+    {
+        return manager.mState->setup().address;
+    }
     static std::shared_ptr<RequestTable> table(const QVHttpRequestManager& manager)
     {
         return manager.mState->table;

@@ -12,6 +12,15 @@ serves HTTPS on an ephemeral port of 127.0.0.1 with it, and runs COMMAND with
     VAVEZOVA_TEST_HTTPS_NO_TLS_URL     https://127.0.0.1:<port> of the same echo in plain HTTP,
                                        where every TLS handshake fails
     VAVEZOVA_TEST_HTTP_URL             http://127.0.0.1:<port> of that plain echo
+    VAVEZOVA_TEST_HTTPS_CA_FOLDER      a folder holding the server's certificate under its
+                                       OpenSSL hash name (c_rehash's form)
+    VAVEZOVA_TEST_HTTPS_PIN            sha256//<base64> of the server's public key
+    VAVEZOVA_TEST_HTTPS_OTHER_PIN      the same of the other certificate's key
+    VAVEZOVA_TEST_HTTPS_MTLS_URL       https://127.0.0.1:<port> of the same echo with the same
+                                       certificate, which demands a client certificate
+    VAVEZOVA_TEST_HTTPS_CLIENT_CERT    a client certificate (RSA) that server accepts (PEM),
+    VAVEZOVA_TEST_HTTPS_CLIENT_KEY     its key (PEM),
+    VAVEZOVA_TEST_HTTPS_CLIENT_P12     and both in a PKCS#12 file without password
 
 then stops the server and exits with COMMAND's status. Every request is answered 200 with
 its own body (Content-Type text/xml), over HTTP/1.0, and then the connection is closed
@@ -31,8 +40,11 @@ back end matches DNS names only.
 --windows-paths gives the files as wine sees them (the Z: drive that every prefix maps to /),
 for a COMMAND that runs under wine. Nothing is added to any trust store.
 """
+import base64
+import hashlib
 import http.server
 import os
+import shutil
 import socket
 import ssl
 import struct
@@ -48,15 +60,44 @@ NOISE = b"37 bytes that are not any TLS record."
 RESET_PAUSE_S = 0.05
 
 
-def make_certificate(folder, name):
+def make_certificate(folder, name, key_options=("ec", "-pkeyopt", "ec_paramgen_curve:prime256v1")):
     cert = os.path.join(folder, name + ".pem")
     key = os.path.join(folder, name + ".key")
     subprocess.run(
-        ["openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
+        ["openssl", "req", "-x509", "-newkey", *key_options,
          "-nodes", "-days", "2", "-keyout", key, "-out", cert, "-subj", "/CN=127.0.0.1",
          "-addext", "subjectAltName=IP:127.0.0.1,DNS:127.0.0.1"],
         check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     return cert, key
+
+
+def public_key_pin(cert):
+    key = subprocess.run(["openssl", "x509", "-in", cert, "-noout", "-pubkey"], check=True,
+                         capture_output=True).stdout
+    der = subprocess.run(["openssl", "pkey", "-pubin", "-outform", "DER"], input=key, check=True,
+                         capture_output=True).stdout
+    return "sha256//" + base64.b64encode(hashlib.sha256(der).digest()).decode()
+
+
+def hashed_folder(folder, cert):
+    """A folder holding cert under the name OpenSSL looks for (its subject hash, ".0")."""
+    hashed = os.path.join(folder, "hashed")
+    os.mkdir(hashed)
+    name = subprocess.run(["openssl", "x509", "-in", cert, "-noout", "-hash"], check=True,
+                          capture_output=True, text=True).stdout.strip()
+    shutil.copy(cert, os.path.join(hashed, name + ".0"))
+    return hashed
+
+
+def pkcs12(folder, cert, key):
+    """cert and key in one PKCS#12 file without password, in the SHA-1 and 3DES form that
+    every Schannel imports."""
+    out = os.path.join(folder, "client.p12")
+    subprocess.run(["openssl", "pkcs12", "-export", "-in", cert, "-inkey", key, "-out", out,
+                    "-passout", "pass:", "-certpbe", "PBE-SHA1-3DES", "-keypbe", "PBE-SHA1-3DES",
+                    "-macalg", "sha1"], check=True, stdout=subprocess.DEVNULL,
+                   stderr=subprocess.DEVNULL)
+    return out
 
 
 class EchoHandler(http.server.BaseHTTPRequestHandler):
@@ -158,15 +199,28 @@ def main(argv):
     with tempfile.TemporaryDirectory(prefix="vavezova-https-") as folder:
         cert, key = make_certificate(folder, "server")
         other, _ = make_certificate(folder, "other")
+        # An RSA key: wine's Schannel imports no EC key from a PKCS#12 file.
+        client_cert, client_key = make_certificate(folder, "client", ("rsa:2048",))
         context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
         context.load_cert_chain(cert, key)
-        with EchoServer(context) as https, EchoServer() as plain:
+        demanding = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        demanding.load_cert_chain(cert, key)
+        demanding.verify_mode = ssl.CERT_REQUIRED
+        demanding.load_verify_locations(client_cert)
+        with EchoServer(context) as https, EchoServer() as plain, EchoServer(demanding) as mtls:
             env = dict(os.environ,
                        VAVEZOVA_TEST_HTTPS_URL=https.url(),
                        VAVEZOVA_TEST_HTTPS_CA_FILE=as_seen(cert),
                        VAVEZOVA_TEST_HTTPS_OTHER_CA_FILE=as_seen(other),
                        VAVEZOVA_TEST_HTTPS_NO_TLS_URL=plain.url(),
-                       VAVEZOVA_TEST_HTTP_URL=plain.url().replace("https:", "http:", 1))
+                       VAVEZOVA_TEST_HTTP_URL=plain.url().replace("https:", "http:", 1),
+                       VAVEZOVA_TEST_HTTPS_CA_FOLDER=as_seen(hashed_folder(folder, cert)),
+                       VAVEZOVA_TEST_HTTPS_PIN=public_key_pin(cert),
+                       VAVEZOVA_TEST_HTTPS_OTHER_PIN=public_key_pin(other),
+                       VAVEZOVA_TEST_HTTPS_MTLS_URL=mtls.url(),
+                       VAVEZOVA_TEST_HTTPS_CLIENT_CERT=as_seen(client_cert),
+                       VAVEZOVA_TEST_HTTPS_CLIENT_KEY=as_seen(client_key),
+                       VAVEZOVA_TEST_HTTPS_CLIENT_P12=as_seen(pkcs12(folder, client_cert, client_key)))
             return subprocess.run(command, env=env).returncode
 
 

@@ -17,13 +17,24 @@ after the tag chooses the reply; each echoes the request body unless it says oth
                               closes after the body, half-way through what was announced
   /TAG/close                  200 without a Content-Length: the body ends with the connection
   /TAG/moved                  302 to the URL that the request body names
-  /TAG/hold                   nothing, until the client hangs up
+  /TAG/hold                   nothing, until the client hangs up (also no TLS handshake for
+                              an https URL)
+  /TAG/nul                    200 with the body and a NUL byte in its middle
+  /TAG/reset                  200 without a Content-Length, half the body, then a reset (RST)
+  /TAG/hangup                 nothing: the connection closes once the request is read
+  /TAG/drip/DELAY_MS          200 without a Content-Length, then one byte after each DELAY_MS,
+                              until the client hangs up
+  /TAG/endless                200 without a Content-Length, then 64 KiB pieces until the client
+                              hangs up
+  /TAG/big/LENGTH             200 announcing LENGTH bytes, then sending them
 The server ends by itself after 30 minutes.
 """
 import os
 import select
 import signal
+import socket
 import socketserver
+import struct
 import subprocess
 import sys
 import threading
@@ -76,6 +87,22 @@ class Handler(socketserver.BaseRequestHandler):
         try:
             if mode == "hold":
                 self.hold(tag)
+            elif mode == "nul":
+                self.send(200, [body[:len(body) // 2] + b"\0" + body[len(body) // 2:]])
+            elif mode == "reset":
+                self.send(200, [body[:len(body) // 2]], length=-1)
+                time.sleep(0.2)  # the client reads what came before the reset discards it
+                self.request.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+            elif mode == "hangup":
+                pass
+            elif mode == "drip":
+                self.send(200, [], length=-1)
+                self.stream(tag, b"d", int(args[0]) / 1000.0)
+            elif mode == "endless":
+                self.send(200, [], length=-1)
+                self.stream(tag, b"e" * 65536, 0.0)
+            elif mode == "big":
+                self.send(200, [b"g" * int(args[0])])
             elif mode == "nobody":
                 self.send(200, [b""])
             elif mode == "cut":
@@ -94,6 +121,8 @@ class Handler(socketserver.BaseRequestHandler):
                 self.send(200, [body])
         except (BrokenPipeError, ConnectionResetError):
             pass
+        if mode == "reset":
+            self.request.close()
 
     # length: the Content-Length to announce (by default the pieces' total); -1 announces none.
     # extra: more header lines.
@@ -107,6 +136,16 @@ class Handler(socketserver.BaseRequestHandler):
                 time.sleep(delay)
             self.request.sendall(piece)
 
+    # Sends piece after each delay until the client hangs up (or the hold limit).
+    def stream(self, tag, piece, delay):
+        deadline = time.monotonic() + HOLD_LIMIT_S
+        try:
+            while time.monotonic() < deadline:
+                time.sleep(delay)
+                self.request.sendall(piece)
+        except OSError:
+            append_record(self.state, tag, b"hangup")
+
     def hold(self, tag):
         deadline = time.monotonic() + HOLD_LIMIT_S
         while time.monotonic() < deadline:
@@ -119,6 +158,9 @@ class Handler(socketserver.BaseRequestHandler):
 class Server(socketserver.ThreadingTCPServer):
     daemon_threads = True
     allow_reuse_address = True
+    # Tests send dozens of requests at once: a full backlog would drop connections, which
+    # clients then see as connect time-outs.
+    request_queue_size = 128
 
 
 def serve(state):

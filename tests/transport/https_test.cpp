@@ -12,6 +12,7 @@
 // an orderly close from the body's end.
 #include "platform/platform.h"
 #include "support/RecordingListener.h"
+#include "support/UnderWine.h"
 #include "transport/QVCurlTransport.h"
 
 #include <vavezova/QVHttpRequestManager.h>
@@ -39,15 +40,6 @@ test_support::Delivery deliverOne(const char* urlVariable)
     return deliveries.empty() ? test_support::Delivery{0, false, "nothing delivered"} : deliveries.at(0);
 }
 
-#if defined(_WIN32)
-// Whether the program runs under wine, whose ntdll.dll (and only wine's) exports
-// wine_get_version.
-bool underWine()
-{
-    return platform::findFunction(platform::loadLibrary("ntdll.dll"), "wine_get_version") != nullptr;
-}
-#endif
-
 }  // namespace
 
 TEST(HttpsRequest, TheCertificateIsCheckedAsTheTlsBackEndDoes)
@@ -55,7 +47,7 @@ TEST(HttpsRequest, TheCertificateIsCheckedAsTheTlsBackEndDoes)
     const test_support::Delivery delivery = deliverOne("VAVEZOVA_TEST_HTTPS_URL");
     EXPECT_EQ(delivery.id, 5);
 #if defined(_WIN32)
-    if (underWine()) {
+    if (test_support::underWine()) {
         // wine's Schannel ignores the certificate check that libcurl asks for by default
         // (SCH_CRED_AUTO_CRED_VALIDATION) and consults no trust store: the untrusted
         // certificate is accepted. Windows refuses it.
@@ -91,7 +83,9 @@ TEST(HttpsTransfer, ABodyEndedByTheConnectionIsCompleteAndOneCutShortIsNot)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
         QVCurlTransport transport((std::string(url) + c.path).c_str());
-        transport.trustOnlyForTesting(caFile);
+        QVConnectionSettings settings;
+        settings.caFile = caFile;
+        transport.setConnection(settings, nullptr);
         char* response = nullptr;
         const int code = transport.perform(body.c_str(), &response);
         EXPECT_EQ(code == 0, c.complete) << "result " << code;
@@ -117,7 +111,9 @@ std::string twoHundredStrings()
 Got transfer(const std::string& url, const char* caFile, const std::string& body)
 {
     QVCurlTransport transport(url.c_str());
-    transport.trustOnlyForTesting(caFile);
+    QVConnectionSettings settings;
+    settings.caFile = caFile;
+    transport.setConnection(settings, nullptr);
     char* response = nullptr;
     const int code = transport.perform(body.c_str(), &response);
     const std::string text = response ? response : "";
@@ -178,7 +174,7 @@ TEST(HttpsTransfer, ABodyCutOnTheWayIsNeverTakenForTheWhole)
         {"/chunked", Got::Whole, Got::Whole, Got::Whole, Got::Whole},
     };
 #if defined(_WIN32)
-    const bool wine = underWine();
+    const bool wine = test_support::underWine();
     const bool schannel = true;
 #else
     const bool wine = false;

@@ -6,15 +6,18 @@
 #include "support/LoopbackServerProcess.h"
 #include "support/ManagerProbe.h"
 #include "support/RecordingListener.h"
+#include "support/RecordingOutcomeListener.h"
 #include "transport/CurlLibrary.h"
 #include "transport/QVCurlTransport.h"
 
+#include <vavezova/QVConnectionSettings.h>
 #include <vavezova/QVHttpRequestManager.h>
 
 #include <curl/curl.h>
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <functional>
 #include <thread>
@@ -24,16 +27,23 @@ using test_support::RecordingListener;
 
 namespace {
 
+// A long option as the stand-in keeps it: widened to a pointer (long is narrower on 64-bit
+// Windows).
+long asLong(void* value) { return static_cast<long>(reinterpret_cast<std::intptr_t>(value)); }
+
 class MissingCurlTest : public ::testing::Test {
 protected:
     void TearDown() override { curl_library::useFileNameForTesting(nullptr); }
 
-    // Points the transport at fileName and delivers one request through a manager.
-    test_support::Delivery deliverOne(const char* fileName)
+    // Points the transport at fileName and delivers one request through a manager with
+    // settings.
+    test_support::Delivery deliverOne(const char* fileName,
+                                      const QVConnectionSettings& settings = QVConnectionSettings())
     {
         curl_library::useFileNameForTesting(fileName);
         RecordingListener listener;
         QVHttpRequestManager manager(server.url().c_str(), &listener);
+        EXPECT_TRUE(manager.setConnectionSettings(settings));
         manager.sendRequest(9, "<q/>");
         EXPECT_TRUE(listener.waitForCount(1, 20000));
         EXPECT_TRUE(test_support::waitForWorkersToEnd(manager));
@@ -130,9 +140,9 @@ TEST_F(MissingCurlTest, WithoutSlistAppendTheHeaderOptionIsNull)
     EXPECT_EQ(calls(CURLOPT_HTTPHEADER), 1);
     EXPECT_EQ(value(CURLOPT_HTTPHEADER), nullptr);
     EXPECT_EQ(calls(CURLOPT_URL), 1);
-    EXPECT_EQ(reinterpret_cast<long>(value(CURLOPT_HTTP_VERSION)), static_cast<long>(CURL_HTTP_VERSION_1_0));
-    EXPECT_EQ(reinterpret_cast<long>(value(CURLOPT_NOPROGRESS)), 0L);
-    EXPECT_EQ(reinterpret_cast<long>(value(CURLOPT_NOSIGNAL)), 1L);
+    EXPECT_EQ(asLong(value(CURLOPT_HTTP_VERSION)), static_cast<long>(CURL_HTTP_VERSION_1_0));
+    EXPECT_EQ(asLong(value(CURLOPT_NOPROGRESS)), 0L);
+    EXPECT_EQ(asLong(value(CURLOPT_NOSIGNAL)), 1L);
     EXPECT_STREQ(static_cast<const char*>(value(CURLOPT_PROTOCOLS_STR)), "http,https");
     EXPECT_STREQ(static_cast<const char*>(value(CURLOPT_REDIR_PROTOCOLS_STR)), "http,https");
     EXPECT_EQ(stub<int (*)()>(STUB_CURL_NO_SLIST, "stub_perform_calls")(), 1);
@@ -157,10 +167,25 @@ TEST_F(MissingCurlTest, TheSchemeLimitFallsBackToTheBitmaskAndWithoutAnyNothingI
         const test_support::Delivery delivery = deliverOne(c.fileName);
         EXPECT_EQ(delivery.null, c.performCalls == 0);
         auto value = stub<void* (*)(int)>(c.fileName, "stub_option_value");
-        EXPECT_EQ(reinterpret_cast<long>(value(CURLOPTTYPE_LONG + 181)), c.bits);
-        EXPECT_EQ(reinterpret_cast<long>(value(CURLOPTTYPE_LONG + 182)), c.bits);
+        EXPECT_EQ(asLong(value(CURLOPTTYPE_LONG + 181)), c.bits);
+        EXPECT_EQ(asLong(value(CURLOPTTYPE_LONG + 182)), c.bits);
         EXPECT_EQ(stub<int (*)()>(c.fileName, "stub_perform_calls")(), c.performCalls);
     }
+}
+
+// A libcurl without the share functions: a manager that keeps connections sends as one
+// that does not, HTTP/1.0 without a share object.
+TEST_F(MissingCurlTest, WithoutTheShareFunctionsKeptConnectionsQuietlyStayOff)
+{
+    QVConnectionSettings settings;
+    settings.keepConnections = true;
+    const test_support::Delivery delivery = deliverOne(STUB_CURL_NO_SLIST, settings);
+    EXPECT_FALSE(delivery.null);
+    EXPECT_EQ(delivery.text, "<stub>answer</stub>");
+    auto calls = stub<int (*)(int)>(STUB_CURL_NO_SLIST, "stub_option_calls");
+    auto value = stub<void* (*)(int)>(STUB_CURL_NO_SLIST, "stub_option_value");
+    EXPECT_EQ(calls(CURLOPT_SHARE), 0);
+    EXPECT_EQ(reinterpret_cast<long>(value(CURLOPT_HTTP_VERSION)), static_cast<long>(CURL_HTTP_VERSION_1_0));
 }
 
 TEST_F(MissingCurlTest, EverySetUrlAppliesTheCommonOptionsAgain)
@@ -230,5 +255,24 @@ TEST_F(MissingCurlTest, TheGlobalInitialisationComesOnceBeforeTheFirstHandle)
             EXPECT_EQ(stub<long (*)()>(c.fileName, "stub_global_init_flags")(), CURL_GLOBAL_DEFAULT);
         }
         EXPECT_EQ(deliverOne(c.fileName).text, "<stub>answer</stub>");
+    }
+}
+
+// An outcome listener is told that libcurl is missing, or lacks what the transfer needs.
+TEST_F(MissingCurlTest, AMissingLibraryOrFunctionIsTheOutcomesReason)
+{
+    for (const char* fileName :
+         {"libvavezova-absent-curl.so.4", STUB_CURL_NO_SETOPT, STUB_CURL_NO_SCHEME_LIMIT}) {
+        SCOPED_TRACE(fileName);
+        curl_library::useFileNameForTesting(fileName);
+        test_support::RecordingOutcomeListener listener;
+        QVHttpRequestManager manager(server.url().c_str(), &listener);
+        manager.sendRequest(9, "<q/>");
+        ASSERT_TRUE(listener.waitForCount(1, 20000));
+        EXPECT_TRUE(test_support::waitForWorkersToEnd(manager));
+        const test_support::RecordedOutcome got = listener.outcomes().at(0);
+        EXPECT_EQ(got.outcome.kind, QVRequestOutcome::Failed);
+        EXPECT_EQ(got.outcome.reason, QVRequestOutcome::CurlMissing);
+        EXPECT_TRUE(got.nullBody);
     }
 }

@@ -161,7 +161,7 @@ static int exchange(char** argv)
 
 static int out_of_memory(void)
 {
-    enum { kBlocks = 4096, kBlock = 1 << 20, kPayload = 64 << 20 };
+    enum { kBlocks = 8192, kBlock = 1 << 20, kPayload = 64 << 20 };
     static void* blocks[kBlocks];
     char* payload = (char*)malloc(kPayload + 32);
     vavezova_object* tree = NULL;

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Makes the Windows package with cpack, unpacks it into an empty folder and, as a host
 # meets it, checks that:
-# - cpack writes only into the build folder, and the package holds the DLLs (stripped),
-#   headers, licence texts, toolchain file and manifest;
-# - the example host builds against the unpacked package alone with the packaged toolchain
-#   file, and runs from the package's bin/;
+# - cpack writes only into the build folder, and the package of the build's width holds the
+#   DLLs (stripped), headers, licence texts (in full, every one they name too), toolchain
+#   file, manifest and example host;
+# - the package's example host builds against the unpacked package alone with the packaged
+#   toolchain file, and runs from the package's bin/; the other width's toolchain gets the
+#   CMake config's error naming the package to use;
 # - libcurl.dll is loaded from vavezova.dll's folder only: not from the current folder, not
 #   from PATH (a request then gets null), and from beside the DLL when the program is
 #   elsewhere;
@@ -13,8 +15,14 @@
 #   out-of-memory exceptions by name, on a thread that has never thrown.
 #   package-test.sh BUILD_DIR SOURCE_DIR WORK_DIR LOOPBACK_STATE_DIR
 # Runs inside the tests' wine session (WINEPREFIX); needs the loopback server process.
+# VAVEZOVA_MINGW_TRIPLET names the build's width (i686-w64-mingw32, x86_64-w64-mingw32).
 set -euo pipefail
 build=$1 source=$2 work=$3 state=$4
+triplet=$VAVEZOVA_MINGW_TRIPLET arch=${VAVEZOVA_MINGW_TRIPLET%%-*}
+case $arch in
+  i686) width=32 other=x86_64 libgcc=libgcc_s_dw2-1.dll processor=x86 ;;
+  x86_64) width=64 other=i686 libgcc=libgcc_s_seh-1.dll processor=AMD64 ;;
+esac
 
 fail() { echo "package-test: $*" >&2; exit 1; }
 windows_path() { echo "Z:${1//\//\\}"; }
@@ -28,12 +36,12 @@ mkdir -p "$work/cpack-cwd"
 (cd "$work/cpack-cwd" && cpack -G ZIP --config "$build/CPackConfig.cmake") >"$work/cpack.log" \
   || { cat "$work/cpack.log"; fail "cpack failed"; }
 [ -z "$(ls -A "$work/cpack-cwd")" ] || fail "cpack wrote into the folder it ran in: $(ls -A "$work/cpack-cwd")"
-zip=$(ls "$build"/package/vavezova-*-win32.zip)
+zip=$(ls "$build"/package/vavezova-*-win$width.zip)
 unzip -q "$zip" -d "$work/unpacked"
-package=$(ls -d "$work"/unpacked/vavezova-*-win32)
+package=$(ls -d "$work"/unpacked/vavezova-*-win$width)
 
 for file in bin/vavezova.dll bin/vavezova_host.dll bin/libcurl.dll \
-            bin/libstdc++-6.dll bin/libgcc_s_dw2-1.dll bin/libwinpthread-1.dll \
+            bin/libstdc++-6.dll bin/$libgcc bin/libwinpthread-1.dll \
             lib/libvavezova.dll.a lib/libvavezova_host.dll.a lib/cmake/vavezova/vavezovaConfig.cmake \
             include/vavezova/QVHttpRequestManager.h include/vavezova/QVSerDesSoapData.h \
             include/vavezova/QVXmlPlatform.h include/vavezova/qkhost/QKObject.h \
@@ -41,25 +49,41 @@ for file in bin/vavezova.dll bin/vavezova_host.dll bin/libcurl.dll \
             include/xercesc/util/Xerces_autoconf_config.hpp \
             licenses/xerces-c-LICENSE.txt licenses/xerces-c-NOTICE.txt licenses/curl-COPYING.txt \
             licenses/zlib.txt licenses/gcc-runtime.txt licenses/mingw-w64-winpthreads.txt \
-            toolchain/mingw-w64-i686.cmake manifest/utf8.manifest manifest/utf8.rc README.txt; do
+            licenses/GPL-3.txt LICENSE example/CMakeLists.txt example/main.cpp example/library-catalog.xml \
+            toolchain/mingw-w64-$arch.cmake toolchain/mingw-w64.cmake \
+            manifest/utf8.manifest manifest/utf8.rc README.txt; do
   [ -e "$package/$file" ] || fail "$file is not in the package"
 done
 "$source/scripts/check-case-collisions.sh" "$package" >/dev/null
 grep -q 'GCC RUNTIME LIBRARY EXCEPTION' "$package/licenses/gcc-runtime.txt" \
   || fail "the GCC runtime library exception is not among the licences"
+grep -q 'Apache License' "$package/LICENSE" || fail "LICENSE is not the Apache License"
+grep -q "$width-bit" "$package/README.txt" || fail "README.txt does not say which width it serves"
+# Each licence that a shipped text names by its place on a Debian system is there in full.
+for named in $(grep -ho '/usr/share/common-licenses/[A-Za-z0-9.+-]*[A-Za-z0-9+]' "$package"/licenses/*.txt | sort -u); do
+  target=$(basename "$(realpath "$named")")
+  cmp -s "$named" "$package/licenses/$target.txt" || fail "$named is named, but licenses/$target.txt is not its text"
+done
 for dll in "$package"/bin/*.dll; do
-  ! i686-w64-mingw32-objdump -h "$dll" | grep -q '\.debug_' || fail "$(basename "$dll") is not stripped"
+  ! "$triplet-objdump" -h "$dll" | grep -q '\.debug_' || fail "$(basename "$dll") is not stripped"
 done
 
-# The example host, built with the packaged toolchain file against the package alone.
-cp -r "$source/examples/host" "$work/host-src"
+# The package's example host, built with the packaged toolchain file against the package alone.
 build_host() {
   local dir=$1; shift
-  cmake -S "$work/host-src" -B "$dir" -DCMAKE_TOOLCHAIN_FILE="$package/toolchain/mingw-w64-i686.cmake" \
+  cmake -S "$package/example" -B "$dir" -DCMAKE_TOOLCHAIN_FILE="$package/toolchain/mingw-w64-$arch.cmake" \
     -DCMAKE_PREFIX_PATH="$package" "$@" >"$dir.log" 2>&1 && cmake --build "$dir" >>"$dir.log" 2>&1 \
     || { cat "$dir.log"; fail "building the host against the package failed ($*)"; }
 }
 build_host "$work/host-build"
+
+# A project of the other width is told which package it needs, before anything links.
+if cmake -S "$package/example" -B "$work/other-width" -DCMAKE_TOOLCHAIN_FILE="$source/cmake/mingw-w64-$other.cmake" \
+     -DCMAKE_PREFIX_PATH="$package" >"$work/other-width.log" 2>&1; then
+  fail "a project of the other width configured against the $width-bit package"
+fi
+grep -q "this is the $width-bit package of VAVezova" "$work/other-width.log" \
+  || { cat "$work/other-width.log"; fail "a project of the other width got no message naming the package"; }
 
 # The loopback server echoes what it is sent: a SOAP response comes back to be decoded.
 # What the build's own example host prints for it is expected.
@@ -100,7 +124,7 @@ out=$(cd "$work/program-only" && WINEPATH=$(windows_path "$work/no-curl") run wi
 
 # UTF-8 through the application manifest: long texts beyond the code page, and map keys
 # that an ANSI code page would make collide, arrive byte-exact and all kept.
-build_host "$work/utf8-host-build" -DEXAMPLE_HOST_MANIFEST_RC="$package/manifest/utf8.rc"
+build_host "$work/utf8-host-build" -DEXAMPLE_HOST_UTF8=ON
 python3 - "$work/utf8-response.xml" "$work/utf8-expected.txt" <<'EOF'
 import sys
 han, smiley = "\u4e2d" * 10000, "\U0001F600" * 5000
@@ -127,14 +151,15 @@ cmp -s "$work/utf8-out.txt" "$work/utf8-expected.txt" \
 # packages: the package is named by vavezova_DIR.
 cat >"$work/own-toolchain.cmake" <<'EOF'
 set(CMAKE_SYSTEM_NAME Windows)
-set(CMAKE_SYSTEM_PROCESSOR x86)
-set(CMAKE_CXX_COMPILER i686-w64-mingw32-g++-posix)
-set(CMAKE_FIND_ROOT_PATH /usr/i686-w64-mingw32)
+set(CMAKE_SYSTEM_PROCESSOR @processor@)
+set(CMAKE_CXX_COMPILER @triplet@-g++-posix)
+set(CMAKE_FIND_ROOT_PATH /usr/@triplet@)
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 EOF
+sed -i "s/@processor@/$processor/; s/@triplet@/$triplet/g" "$work/own-toolchain.cmake"
 cmake -S "$source/tests/windows/catching_host" -B "$work/catching-build" \
   -DCMAKE_TOOLCHAIN_FILE="$work/own-toolchain.cmake" -Dvavezova_DIR="$package/lib/cmake/vavezova" \
   >"$work/catching.log" 2>&1 && cmake --build "$work/catching-build" >>"$work/catching.log" 2>&1 \
@@ -145,12 +170,12 @@ cp "$work/catching-build/catching_host.exe" "$package/bin/"
 # named by hand, and the link left to the mingw-w64 g++, whose start files register the
 # program's unwind tables (clang's own link leaves them out: every exception would end
 # in std::terminate).
-gcc_dir=$(dirname "$(i686-w64-mingw32-g++-posix -print-libgcc-file-name)")
-clang++ --target=i686-w64-mingw32 --sysroot=/usr/i686-w64-mingw32 -std=c++17 -nostdinc++ \
-  -isystem "$gcc_dir/include/c++" -isystem "$gcc_dir/include/c++/i686-w64-mingw32" \
+gcc_dir=$(dirname "$("$triplet-g++-posix" -print-libgcc-file-name)")
+clang++ --target="$triplet" --sysroot="/usr/$triplet" -std=c++17 -nostdinc++ \
+  -isystem "$gcc_dir/include/c++" -isystem "$gcc_dir/include/c++/$triplet" \
   -isystem "$gcc_dir/include/c++/backward" -I"$package/include" -I"$package/include/vavezova" \
   -c "$source/tests/windows/catching_host/main.cpp" -o "$work/clang-host.o" \
-  && i686-w64-mingw32-g++-posix "$work/clang-host.o" -L"$package/lib" -lvavezova -lvavezova_host \
+  && "$triplet-g++-posix" "$work/clang-host.o" -L"$package/lib" -lvavezova -lvavezova_host \
     -o "$package/bin/clang_catching_host.exe" || fail "building the catching host with clang failed"
 # The library's own buffers and objects give std::bad_alloc, the parser's its own exception;
 # the many short strings may end in either, whichever allocation comes last.
@@ -163,4 +188,4 @@ for case in "long-text std::bad_alloc" "long-attribute xercesc::OutOfMemoryExcep
     [[ "$out" =~ $pattern ]] || fail "$program ($input) printed: $out"
   done
 done
-echo "package-test: package complete and stripped, hosts built against it alone; libcurl.dll loaded only beside vavezova.dll; UTF-8 texts exact under the manifest; out-of-memory exceptions caught by name"
+echo "package-test: $width-bit package complete and stripped, hosts built against it alone; libcurl.dll loaded only beside vavezova.dll; UTF-8 texts exact under the manifest; out-of-memory exceptions caught by name"

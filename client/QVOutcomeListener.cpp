@@ -1,0 +1,3 @@
+#include <vavezova/QVOutcomeListener.h>
+
+QVOutcomeListener::~QVOutcomeListener() = default;
