@@ -63,8 +63,9 @@ struct ZipArchive {
     uint32_t entryCount = 0;
     uint32_t bytesBefore = 0;
     uint32_t centralOffset = 0;
-    WalkPoint current;   // the positioned entry; number -1 when none
-    WalkPoint lastRead;  // the last record read, where the next walk may continue
+    WalkPoint current;         // the positioned entry; number -1 when none
+    WalkPoint lastRead;        // the last record read, where the next walk may continue
+    uint64_t recordsRead = 0;  // by the walks, all told
     uint64_t outputBudget = 0;
     uint64_t outputSoFar = 0;
     ZipDataRanges extracted;  // the data each extracted entry has read
@@ -141,6 +142,7 @@ int walkTo(ZipArchive& zip, int64_t index, WalkPoint& point)
         point = zip.lastRead;
     } else {
         point = WalkPoint{0, zip.centralOffset, {}};
+        ++zip.recordsRead;
         if (int rc = readRecord(zip, point.position, point.record)) return rc;
         zip.lastRead = point;
     }
@@ -148,6 +150,7 @@ int walkTo(ZipArchive& zip, int64_t index, WalkPoint& point)
         if (point.number + 1 >= int64_t{zip.entryCount}) return kZipNoEntry;
         point.position += point.record.recordSize();
         ++point.number;
+        ++zip.recordsRead;
         if (int rc = readRecord(zip, point.position, point.record)) return rc;
         zip.lastRead = point;
     }
@@ -382,6 +385,8 @@ int zipLocateEntry(ZipArchive* zip, int32_t* index)
     zip->current = point;
     return kZipOk;
 }
+
+uint64_t zipRecordsRead(const ZipArchive* zip) { return isOpen(zip) ? zip->recordsRead : 0; }
 
 int zipExtractCurrent(ZipArchive* zip, char** out)
 {

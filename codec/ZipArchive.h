@@ -44,6 +44,10 @@ int zipOpenFromMemory(const unsigned char* bytes, uint32_t size, ZipArchive** ha
 // that entry. Returns kZipOk, kZipNoEntry, kZipDamaged, kZipUnsupported or kZipBadHandle.
 int zipLocateEntry(ZipArchive* handle, int32_t* index);
 
+// How many central directory records the walks of zipLocateEntry have read so far: the
+// work that locating entries costs. 0 for a handle that is not open.
+uint64_t zipRecordsRead(const ZipArchive* handle);
+
 // Extracts the positioned entry into a new malloc'd buffer, stored in *out once its data
 // has been read, as far as it could be: the entry's bytes, then one zero byte, in a block
 // of that size. While the data is read, the buffer starts at the data's size (at least 64

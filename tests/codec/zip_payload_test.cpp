@@ -2,6 +2,7 @@
 // every base64 form a service sends: one line, MIME lines, blanks.
 #include "codec_fixtures.h"
 
+#include "codec/ZipArchive.h"
 #include "codec/ZipPayload.h"
 #include "support/HeapBlockSize.h"
 
@@ -69,8 +70,27 @@ TEST(ZipPayload, MimeTextWrittenByPython)
 TEST(ZipPayload, ManyEntriesAreExtractedInLinearTime)
 {
     // 65,535 entries: restarting the walk at the first record for each of them would take
-    // about 2 x 10^9 record reads.
-    const Buffer out = extractBytes(readFixture("py_many.zip"));
+    // about 2 x 10^9 record reads. Each entry located and extracted in turn, as the
+    // payload's extraction does, reads each record once.
+    const std::string bytes = readFixture("py_many.zip");
+    ZipArchive* zip = nullptr;
+    ASSERT_EQ(zipOpenFromMemory(reinterpret_cast<const unsigned char*>(bytes.data()),
+                                static_cast<uint32_t>(bytes.size()), &zip),
+              kZipOk);
+    int32_t count = -1;
+    ASSERT_EQ(zipLocateEntry(zip, &count), kZipOk);
+    ASSERT_EQ(count, 65535);
+    for (int32_t index = 0; index < count; ++index) {
+        int32_t at = index;
+        ASSERT_EQ(zipLocateEntry(zip, &at), kZipOk) << index;
+        char* entry = nullptr;
+        ASSERT_EQ(zipExtractCurrent(zip, &entry), kZipOk) << index;
+        std::free(entry);
+    }
+    EXPECT_EQ(zipRecordsRead(zip), static_cast<uint64_t>(count));
+    zipClose(zip);
+
+    const Buffer out = extractBytes(bytes);
     ASSERT_NE(out, nullptr);
     EXPECT_STREQ(out.get(), "<string>last</string>");
 }
