@@ -1,61 +1,69 @@
-#include "AxisServer.h"
+#include "PeerServer.h"
 
 #include "Command.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <memory>
+#include <utility>
 
 namespace {
 
-std::unique_ptr<AxisServer> gServer;  // made on first use
-
-// Stops the server, if one was started, when the program's tests are done.
-class AxisEnvironment : public ::testing::Environment {
+// Stops every server that was started, when the program's tests are done.
+class PeerEnvironment : public ::testing::Environment {
 public:
     void TearDown() override
     {
-        if (gServer) gServer->stop();
+        for (PeerServer* server : started) server->stop();
     }
+    std::vector<PeerServer*> started;
 };
 
-const ::testing::Environment* const gEnvironment = ::testing::AddGlobalTestEnvironment(new AxisEnvironment);
+PeerEnvironment* const gEnvironment = [] {
+    PeerEnvironment* environment = new PeerEnvironment;
+    ::testing::AddGlobalTestEnvironment(environment);  // which owns it
+    return environment;
+}();
 
-const int kJavaMissingStatus = 3;  // axis-server.sh start: no java or no Axis
+const int kSoftwareMissingStatus = 3;
 
 }  // namespace
 
-AxisServer& axisServer()
+PeerServer::PeerServer(std::string name, std::string script, std::vector<std::string> startArguments,
+                       std::string path)
+    : mName(std::move(name)),
+      mScript(std::move(script)),
+      mStartArguments(std::move(startArguments)),
+      mPath(std::move(path))
 {
-    if (!gServer) {
-        gServer.reset(new AxisServer);
-        gServer->start();
-    }
-    return *gServer;
 }
 
-void AxisServer::start()
+void PeerServer::start()
 {
-    mStateDir = makeTemporaryFolder("vavezova-axis-");
-    const CommandResult started =
-        runCommand(VAVEZOVA_AXIS_SCRIPT, {"start", mStateDir, VAVEZOVA_AXIS_CLASSES});
+    if (mStarted) return;
+    mStarted = true;
+    mStateDir = makeTemporaryFolder("vavezova-" + mName + "-");
+    gEnvironment->started.push_back(this);
+    std::vector<std::string> arguments{"start", mStateDir};
+    arguments.insert(arguments.end(), mStartArguments.begin(), mStartArguments.end());
+    const CommandResult started = runCommand(mScript, arguments);
     if (started.exitStatus == 0) {
         const int port = std::atoi(started.out.c_str());
-        mServiceUrl = "http://127.0.0.1:" + std::to_string(port) + "/axis/services/PayloadService";
+        mServiceUrl = "http://127.0.0.1:" + std::to_string(port) + mPath;
         return;
     }
-    mJavaMissing = started.exitStatus == kJavaMissingStatus;
+    mSoftwareMissing = started.exitStatus == kSoftwareMissingStatus;
     mUnavailable =
-        (mJavaMissing ? "skipped, Java is not installed: " : "Axis server did not start: ") + started.err;
+        (mSoftwareMissing ? "skipped, " + mName + " is not installed: " : mName + " server did not start: ")
+        + started.err;
 }
 
-void AxisServer::stop()
+void PeerServer::stop()
 {
     if (mStateDir.empty()) {
         return;
     }
-    runCommand(VAVEZOVA_AXIS_SCRIPT, {"stop", mStateDir});
+    runCommand(mScript, {"stop", mStateDir});
     std::filesystem::remove_all(mStateDir);
     mStateDir.clear();
 }
