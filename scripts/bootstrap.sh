@@ -16,7 +16,7 @@ packages=(
   libgtest-dev
   nlohmann-json3-dev libcli11-dev
   python3 zip unzip valgrind openssl
-  default-jdk-headless libaxis-java
+  default-jdk-headless libaxis-java gsoap libgsoap-dev
 )
 windows=false
 case ${1-} in

@@ -1,7 +1,5 @@
 #include "SoapRequest.h"
 
-namespace {
-
 std::string xmlEscaped(const std::string& text)
 {
     std::string escaped;
@@ -15,8 +13,6 @@ std::string xmlEscaped(const std::string& text)
     }
     return escaped;
 }
-
-}  // namespace
 
 std::string soapRequest(const std::string& operation, const std::vector<SoapArgument>& arguments)
 {

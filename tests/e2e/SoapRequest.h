@@ -4,6 +4,9 @@
 #include <utility>
 #include <vector>
 
+// The text with <, > and & written as the references that XML text needs.
+std::string xmlEscaped(const std::string& text);
+
 // One argument of an rpc/encoded call: its name, its XML Schema type ("string", "int",
 // "boolean") and its value as text.
 struct SoapArgument {

@@ -3,8 +3,8 @@
 
 #include "AxisServer.h"
 #include "SoapRequest.h"
+#include "UnknownOperation.h"
 #include "support/RecordingListener.h"
-#include "support/RecordingOutcomeListener.h"
 
 #include <vavezova/QVHttpRequestManager.h>
 #include <vavezova/QVSerDesSoapData.h>
@@ -36,20 +36,11 @@ protected:
 };
 
 // Axis answers an unknown operation with a 500 and a SOAP fault: an answer, whose status
-// and body reach an outcome listener (a response listener gets the body).
+// and body reach an outcome listener (a response listener gets the body); the decoder gives
+// null for it.
 TEST_F(AxisRequestTest, AnUnknownOperationIsAnAnswerOfStatus500WithAFault)
 {
-    test_support::RecordingOutcomeListener listener;
-    QVHttpRequestManager manager(axisServer().serviceUrl().c_str(), &listener);
-    const std::string request = soapRequest("getNothing", {});
-    manager.sendRequest(3, request.c_str());
-    ASSERT_TRUE(listener.waitForCount(1, 60 * 1000));
-    const test_support::RecordedOutcome got = listener.outcomes().at(0);
-    EXPECT_EQ(got.outcome.kind, QVRequestOutcome::Answered);
-    EXPECT_EQ(got.outcome.httpStatus, 500);
-    EXPECT_EQ(got.outcome.length, got.body.size());
-    EXPECT_NE(got.body.find("Fault"), std::string::npos) << got.body;
-    EXPECT_NE(got.body.find("getNothing"), std::string::npos) << got.body;
+    expectUnknownOperationAnsweredWithAFault(axisServer().serviceUrl());
 }
 
 TEST_F(AxisRequestTest, InterruptedCallNeverDelivers)

@@ -5,8 +5,10 @@
 // libcurl.dll, which the program finds on WINEPATH, to the loopback server process.
 #include "support/LoopbackServerProcess.h"
 #include "support/RecordingListener.h"
+#include "support/RecordingOutcomeListener.h"
 
 #include <vavezova/QVHttpRequestManager.h>
+#include <vavezova/QVOutcomeListener.h>
 #include <vavezova/QVResponseListener.h>
 #include <vavezova/QVSerDesSoapData.h>
 #include <vavezova/QVTimedWait.h>
@@ -291,4 +293,45 @@ TEST_F(DllRequestTest, InterruptEndsAHeldTransferWithoutDelivery)
     manager.interrupt(3);
     EXPECT_TRUE(server.waitForHangUps(1, kWaitMs));
     EXPECT_EQ(listener.count(), 0u);
+}
+
+// A body that outgrows the memory left ends its request as out of memory, on either kind
+// of listener, and the process goes on: a failure of that reason to an outcome listener,
+// null to a response listener. libcurl.dll is loaded by a first request, before the
+// address space is taken but for 16 MB, which the requests' threads need; the body, growing
+// without end, cannot stay in it.
+TEST_F(DllRequestTest, ABodyOutgrowingTheMemoryLeftEndsAsOutOfMemory)
+{
+    const std::string url = server.url("endless");
+    test_support::RecordingOutcomeListener outcomes;
+    RecordingListener responses;
+    {
+        RecordingListener first;
+        QVHttpRequestManager manager(server.url("echo").c_str(), &first);
+        manager.sendRequest(1, "<q/>");
+        ASSERT_TRUE(first.waitForCount(1, kWaitMs));
+    }
+    {
+        AddressSpaceHog hog(16);
+        ASSERT_GE(hog.megabytes(), 1000u);
+        {
+            QVHttpRequestManager manager(url.c_str(), &outcomes);
+            manager.sendRequest(1, "<q/>");
+            outcomes.waitForCount(1, kWaitMs);
+        }
+        {
+            QVHttpRequestManager manager(url.c_str(), &responses);
+            manager.sendRequest(2, "<q/>");
+            responses.waitForCount(1, kWaitMs);
+        }
+    }
+    const std::vector<test_support::RecordedOutcome> ended = outcomes.outcomes();
+    ASSERT_EQ(ended.size(), 1u);
+    EXPECT_EQ(ended[0].outcome.kind, QVRequestOutcome::Failed);
+    EXPECT_EQ(ended[0].outcome.reason, QVRequestOutcome::OutOfMemory);
+    EXPECT_TRUE(ended[0].nullBody);
+    const std::vector<test_support::Delivery> delivered = responses.deliveries();
+    ASSERT_EQ(delivered.size(), 1u);
+    EXPECT_TRUE(delivered[0].null);
+    EXPECT_TRUE(server.waitForHangUps(2, kWaitMs));
 }

@@ -20,14 +20,14 @@ import org.apache.axis.transport.http.SimpleAxisWorker;
  * on a free port, with the deployment read from a WSDD file. Each connection gets a thread
  * of its own running Axis's SimpleAxisWorker, under the EngineLock.
  *
- * Usage: LoopbackAxisServer CONFIG.wsdd PORT_FILE LIFETIME_SECONDS
+ * Usage: LoopbackAxisServer CONFIG.wsdd LIFETIME_SECONDS PORT_FILE
  * Writes the port number to PORT_FILE once the server accepts connections, and exits by
  * itself after LIFETIME_SECONDS so that a test run that dies leaves no server behind.
  */
 public class LoopbackAxisServer {
     public static void main(String[] args) throws Exception {
         if (args.length != 3) {
-            System.err.println("usage: LoopbackAxisServer CONFIG.wsdd PORT_FILE LIFETIME_SECONDS");
+            System.err.println("usage: LoopbackAxisServer CONFIG.wsdd LIFETIME_SECONDS PORT_FILE");
             System.exit(2);
         }
         final SimpleAxisServer server = new SimpleAxisServer();
@@ -36,14 +36,14 @@ public class LoopbackAxisServer {
         server.setServerSocket(listener);
         server.getAxisServer();  // reads the deployment now, before the port is announced
 
-        long lifetimeMs = Long.parseLong(args[2]) * 1000L;
+        long lifetimeMs = Long.parseLong(args[1]) * 1000L;
         new Timer(true).schedule(new TimerTask() {
             public void run() {
                 System.err.println("LoopbackAxisServer: lifetime over, exiting");
                 Runtime.getRuntime().halt(0);
             }
         }, lifetimeMs);
-        writeAtomically(new File(args[1]), listener.getLocalPort() + "\n");
+        writeAtomically(new File(args[2]), listener.getLocalPort() + "\n");
 
         for (;;) {
             final Socket connection = listener.accept();

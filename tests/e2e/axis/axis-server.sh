@@ -57,35 +57,13 @@ start)
   else
     require_java java
   fi
-  rm -f "$state/port" "$state/pid"
   # A small heap and the quick compiler: many test programs may each run a server at once.
-  java -Xmx256m -XX:+UseSerialGC -XX:TieredStopAtLevel=1 \
+  exec "$here/../peer-server.sh" start "$state" java -Xmx256m -XX:+UseSerialGC -XX:TieredStopAtLevel=1 \
     -cp "$classes$axis_classpath" vavezova.e2e.LoopbackAxisServer \
-    "$here/server-config.wsdd" "$state/port" "$lifetime_s" \
-    </dev/null >"$state/server.log" 2>&1 &
-  echo $! >"$state/pid"
-  for _ in $(seq 300); do
-    if [ -s "$state/port" ]; then
-      cat "$state/port"
-      exit 0
-    fi
-    if ! kill -0 "$(cat "$state/pid")" 2>/dev/null; then
-      echo "axis-server: server ended before listening:" >&2
-      cat "$state/server.log" >&2
-      exit 1
-    fi
-    sleep 0.1
-  done
-  echo "axis-server: server did not listen within 30 s" >&2
-  kill "$(cat "$state/pid")" 2>/dev/null || true
-  exit 1
+    "$here/server-config.wsdd" "$lifetime_s"
   ;;
 stop)
-  state=$dir
-  if [ -s "$state/pid" ]; then
-    kill "$(cat "$state/pid")" 2>/dev/null || true
-    rm -f "$state/pid" "$state/port"
-  fi
+  exec "$here/../peer-server.sh" stop "$dir"
   ;;
 *)
   echo "$usage" >&2
