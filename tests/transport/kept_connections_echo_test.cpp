@@ -4,6 +4,7 @@
 // under each tag and, over TLS, the handshakes that resumed an earlier session.
 #include "support/KeptConnections.h"
 #include "support/RecordingListener.h"
+#include "support/TestEnvironment.h"
 
 #include <vavezova/QVConnectionSettings.h>
 #include <vavezova/QVHttpRequestManager.h>
@@ -11,32 +12,21 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 using test_support::Delivery;
+using test_support::environment;
 using test_support::expectEchoes;
 using test_support::keeping;
+using test_support::kSchannel;
 using test_support::RecordingListener;
 using test_support::sendInTurn;
 using test_support::someTexts;
 
 namespace {
-
-#if defined(_WIN32)
-const bool kSchannel = true;
-#else
-const bool kSchannel = false;
-#endif
-
-std::string environment(const char* name)
-{
-    const char* value = std::getenv(name);
-    return value ? value : "";
-}
 
 struct Counts {
     int connections = -1;
