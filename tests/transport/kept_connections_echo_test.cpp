@@ -5,6 +5,7 @@
 #include "support/KeptConnections.h"
 #include "support/RecordingListener.h"
 #include "support/TestEnvironment.h"
+#include "support/UnderWine.h"
 
 #include <vavezova/QVConnectionSettings.h>
 #include <vavezova/QVHttpRequestManager.h>
@@ -163,19 +164,31 @@ TEST(KeptConnectionsToEchoServers, AfterAnInterruptMidBodyTheNextRequestGetsItsW
 }
 
 // A server that closes after each response makes every request a fresh connection; with
-// reuse on, the manager's requests share what their TLS handshakes left.
-TEST(KeptConnectionsToEchoServers, FreshConnectionsResumeTheTlsSessionWithReuseOnly)
+// reuse on, the manager's requests share the TLS sessions their handshakes left, which
+// OpenSSL resumes (TLS 1.3 here). wine's Schannel (TLS 1.2 here) offers none to resume,
+// whether or not the server ended the last one with close_notify: under wine only a kept
+// connection saves the handshake.
+TEST(KeptConnectionsToEchoServers, WhichFreshConnectionsResumeTheTlsSession)
 {
+    struct Ending {
+        const char* name;
+        const char* path;
+    };
+    const Ending endings[] = {{"without close_notify", "/soap"}, {"with close_notify", "/notify"}};
     const std::vector<std::string> texts(5, "<tls/>");
-    for (const bool keep : {true, false}) {
-        SCOPED_TRACE(keep ? "reuse on" : "reuse off");
-        EchoServer server(true);
-        RecordingListener listener;
-        QVHttpRequestManager manager(server.url("/soap").c_str(), &listener);
-        manager.setConnectionSettings(server.settings(keep));
-        expectEchoes(sendInTurn(manager, listener, texts), texts);
-        const Counts counts = server.counts();
-        EXPECT_EQ(counts.connections, 5);
-        EXPECT_EQ(counts.resumed, keep && !kSchannel ? 4 : 0);
+    for (const Ending& ending : endings) {
+        for (const bool keep : {true, false}) {
+            SCOPED_TRACE(std::string(ending.name) + (keep ? ", reuse on" : ", reuse off"));
+            EchoServer server(true);
+            RecordingListener listener;
+            QVHttpRequestManager manager(server.url(ending.path).c_str(), &listener);
+            manager.setConnectionSettings(server.settings(keep));
+            expectEchoes(sendInTurn(manager, listener, texts), texts);
+            const Counts counts = server.counts();
+            EXPECT_EQ(counts.connections, 5);
+            // Windows' own Schannel, with a session cache of its own, is not measured.
+            if (!kSchannel || test_support::underWine())
+                EXPECT_EQ(counts.resumed, keep && !kSchannel ? 4 : 0);
+        }
     }
 }
