@@ -187,8 +187,9 @@ TEST(KeptConnectionsToEchoServers, WhichFreshConnectionsResumeTheTlsSession)
             const Counts counts = server.counts();
             EXPECT_EQ(counts.connections, 5);
             // Windows' own Schannel, with a session cache of its own, is not measured.
-            if (!kSchannel || test_support::underWine())
+            if (!kSchannel || test_support::underWine()) {
                 EXPECT_EQ(counts.resumed, keep && !kSchannel ? 4 : 0);
+            }
         }
     }
 }
