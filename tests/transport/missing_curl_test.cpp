@@ -185,7 +185,7 @@ TEST_F(MissingCurlTest, WithoutTheShareFunctionsKeptConnectionsQuietlyStayOff)
     auto calls = stub<int (*)(int)>(STUB_CURL_NO_SLIST, "stub_option_calls");
     auto value = stub<void* (*)(int)>(STUB_CURL_NO_SLIST, "stub_option_value");
     EXPECT_EQ(calls(CURLOPT_SHARE), 0);
-    EXPECT_EQ(reinterpret_cast<long>(value(CURLOPT_HTTP_VERSION)), static_cast<long>(CURL_HTTP_VERSION_1_0));
+    EXPECT_EQ(asLong(value(CURLOPT_HTTP_VERSION)), static_cast<long>(CURL_HTTP_VERSION_1_0));
 }
 
 TEST_F(MissingCurlTest, EverySetUrlAppliesTheCommonOptionsAgain)
