@@ -1,6 +1,7 @@
 // A manager that keeps its connections, against the in-process loopback server: the same
 // bodies as a manager that does not, one connection for a run of requests, servers that
 // close after each response, an interrupt mid-body, and many threads sending at once.
+#include "support/KeptConnections.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/ManagerProbe.h"
 #include "support/RecordingListener.h"
@@ -16,42 +17,19 @@
 #include <vector>
 
 using test_support::Delivery;
+using test_support::expectEchoes;
+using test_support::keeping;
 using test_support::LoopbackHttpServer;
 using test_support::RecordedRequest;
 using test_support::RecordingListener;
 using test_support::Reply;
+using test_support::sendInTurn;
+using test_support::someTexts;
 using test_support::waitForWorkersToEnd;
 
 namespace {
 
-const int kWaitMs = 20000;  // generous: sanitizer builds are slow
-
-QVConnectionSettings keeping(bool keep)
-{
-    QVConnectionSettings settings;
-    settings.keepConnections = keep;
-    return settings;
-}
-
-// Sends each text as a request of its own, one after the other, each when the one before
-// has been delivered; returns all of listener's deliveries in order.
-std::vector<Delivery> sendInTurn(QVHttpRequestManager& manager, RecordingListener& listener,
-                                 const std::vector<std::string>& texts)
-{
-    const std::size_t before = listener.count();
-    for (std::size_t i = 0; i < texts.size(); ++i) {
-        manager.sendRequest(static_cast<int>(i), texts[i].c_str());
-        if (!listener.waitForCount(before + i + 1, kWaitMs)) break;
-    }
-    return listener.deliveries();
-}
-
-// Bodies of several sizes: one past libcurl's threshold for "Expect: 100-continue", one
-// larger than a socket buffer.
-std::vector<std::string> someTexts()
-{
-    return {"<a/>", std::string(1500, 'b'), "", std::string(300000, 'c'), "<d>last</d>"};
-}
+const int kWaitMs = test_support::kKeptWaitMs;
 
 struct ServerKind {
     const char* name;
@@ -83,14 +61,7 @@ TEST(KeptConnections, EveryKindOfServerGivesTheSameBodiesWithAndWithoutReuse)
             QVHttpRequestManager manager(server.url("/soap").c_str(), &listener);
             ASSERT_TRUE(manager.setConnectionSettings(keeping(keep)));
 
-            const std::vector<Delivery> deliveries = sendInTurn(manager, listener, texts);
-            ASSERT_EQ(deliveries.size(), texts.size());
-            for (std::size_t i = 0; i < texts.size(); ++i) {
-                EXPECT_EQ(deliveries[i].id, static_cast<int>(i));
-                EXPECT_EQ(deliveries[i].null, texts[i].empty()) << i;  // no byte: null
-                EXPECT_TRUE(deliveries[i].text == texts[i])
-                    << i << ": " << deliveries[i].text.size() << " bytes";
-            }
+            expectEchoes(sendInTurn(manager, listener, texts), texts);
             const bool one = keep && kind.oneConnectionForAll;
             EXPECT_EQ(server.connections(), one ? 1 : static_cast<int>(texts.size()));
             for (const RecordedRequest& request : server.requests()) {
@@ -164,13 +135,8 @@ TEST(KeptConnections, AfterAnInterruptMidBodyTheNextRequestGetsItsWholeResponse)
     QVHttpRequestManager manager(server.url("/soap").c_str(), &listener);
     manager.setConnectionSettings(keeping(true));
 
-    manager.sendRequest(1, "slow");
-    ASSERT_TRUE(server.waitForRequests(1, kWaitMs));
-    std::this_thread::sleep_for(std::chrono::milliseconds(150));
-    manager.interrupt(1);
-    manager.sendRequest(2, "<next/>");
-    ASSERT_TRUE(listener.waitForCount(1, kWaitMs));
-    const std::vector<Delivery> deliveries = listener.deliveries();
+    const std::vector<Delivery> deliveries = test_support::interruptMidBodyThenSendAnother(
+        manager, listener, [&] { return server.waitForRequests(1, kWaitMs); });
     ASSERT_EQ(deliveries.size(), 1u);
     EXPECT_EQ(deliveries[0].id, 2);
     EXPECT_EQ(deliveries[0].text, "<next/>");

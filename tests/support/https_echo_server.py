@@ -35,6 +35,15 @@ without a TLS close_notify; the path chooses the Content-Length and how the repl
     /chunked        HTTP/1.1, the body as one chunk and the last chunk, then the connection closes
     /chunked-reset  HTTP/1.1, half of the body as one chunk, then a TCP reset
     other           the body's length
+and these keep the connection for the next request (HTTP/1.1):
+    /kept           the body's length
+    /kept-chunked   the body in chunks of 7000 bytes and the last chunk
+    /kept-close     the body's length and "Connection: close", then the connection closes
+    /kept-slow      for the body "slow", 4000 bytes in pieces of 400 after each 100 ms;
+                    for any other, as /kept
+A second segment of the path (/kept/TAG, /anything/TAG) tags the request: the server counts
+the connections whose first request had each tag, and of those the ones whose TLS handshake
+resumed an earlier session; /count/TAG answers "CONNECTIONS RESUMED" for TAG.
 The certificate names 127.0.0.1 as an IP address and as a DNS name: libcurl's Schannel
 back end matches DNS names only.
 --windows-paths gives the files as wine sees them (the Z: drive that every prefix maps to /),
@@ -100,15 +109,34 @@ def pkcs12(folder, cert, key):
     return out
 
 
+KEPT_CHUNK = 7000
+SLOW_BODY, SLOW_PIECE, SLOW_DELAY_S = b"s" * 4000, 400, 0.1
+
+
 class EchoHandler(http.server.BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.0"
+
+    def setup(self):
+        super().setup()
+        self.counted = False
 
     def echo(self):
         length = int(self.headers.get("Content-Length") or 0)
         body = self.rfile.read(length) if length > 0 else b""
         half = body[:len(body) // 2]
-        if self.path.startswith("/chunked"):
-            sent = body if self.path == "/chunked" else half
+        mode, _, tag = self.path.partition("/")[2].partition("/")
+        mode = "/" + mode
+        if mode == "/count":
+            self.reply(b"%d %d" % self.server.counts(tag))
+            return
+        if tag and not self.counted:
+            self.counted = True
+            self.server.count(tag, isinstance(self.connection, ssl.SSLSocket) and self.connection.session_reused)
+        if mode.startswith("/kept"):
+            self.kept(mode, body)
+            return
+        if mode.startswith("/chunked"):
+            sent = body if mode == "/chunked" else half
             self.wfile.write(b"HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\nTransfer-Encoding: chunked\r\n\r\n"
                              + b"%x\r\n%s\r\n" % (len(sent), sent))
             if self.path == "/chunked":
@@ -118,21 +146,43 @@ class EchoHandler(http.server.BaseHTTPRequestHandler):
             return
         self.send_response(200)
         self.send_header("Content-Type", "text/xml")
-        if self.path not in ("/close", "/notify") and not self.path.startswith("/half"):
-            self.send_header("Content-Length", str(len(body) * (2 if self.path == "/cut" else 1)))
+        if mode not in ("/close", "/notify") and not mode.startswith("/half"):
+            self.send_header("Content-Length", str(len(body) * (2 if mode == "/cut" else 1)))
         self.end_headers()
-        self.wfile.write(half if self.path.startswith("/half") else body)
-        if self.path == "/half-reset":
+        self.wfile.write(half if mode.startswith("/half") else body)
+        if mode == "/half-reset":
             self.reset()
-        elif self.path == "/half-noise":
+        elif mode == "/half-noise":
             os.write(self.connection.fileno(), NOISE)
-        elif self.path == "/notify" and isinstance(self.connection, ssl.SSLSocket):
+        elif mode == "/notify" and isinstance(self.connection, ssl.SSLSocket):
             # Sends the alert without waiting for the client's own.
             self.connection.setblocking(False)
             try:
                 self.connection.unwrap()
             except (ssl.SSLWantReadError, OSError):
                 pass
+
+    # 200 with body and its length, over HTTP/1.0: the connection closes after it.
+    def reply(self, body):
+        self.wfile.write(b"HTTP/1.0 200 OK\r\nContent-Type: text/xml\r\nContent-Length: %d\r\n\r\n%s"
+                         % (len(body), body))
+
+    # The HTTP/1.1 replies; all but /kept-close leave the connection open for the next request.
+    def kept(self, mode, body):
+        head = b"HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\n"
+        if mode == "/kept-chunked":
+            chunks = [body[i:i + KEPT_CHUNK] for i in range(0, len(body), KEPT_CHUNK)]
+            self.wfile.write(head + b"Transfer-Encoding: chunked\r\n\r\n"
+                             + b"".join(b"%x\r\n%s\r\n" % (len(c), c) for c in chunks) + b"0\r\n\r\n")
+        elif mode == "/kept-slow" and body == b"slow":
+            self.wfile.write(head + b"Content-Length: %d\r\n\r\n" % len(SLOW_BODY))
+            for at in range(0, len(SLOW_BODY), SLOW_PIECE):
+                time.sleep(SLOW_DELAY_S)
+                self.wfile.write(SLOW_BODY[at:at + SLOW_PIECE])
+        else:
+            closing = b"Connection: close\r\n" if mode == "/kept-close" else b""
+            self.wfile.write(head + closing + b"Content-Length: %d\r\n\r\n%s" % (len(body), body))
+        self.close_connection = mode == "/kept-close"
 
     # Ends the connection with a TCP reset (RST) instead of a close.
     def reset(self):
@@ -154,6 +204,18 @@ class EchoServer(http.server.ThreadingHTTPServer):
     def __init__(self, context=None):
         super().__init__(("127.0.0.1", 0), EchoHandler)
         self.context = context
+        self.tally_lock = threading.Lock()
+        self.tally = {}  # tag: [connections, resumed]
+
+    def count(self, tag, resumed):
+        with self.tally_lock:
+            counts = self.tally.setdefault(tag, [0, 0])
+            counts[0] += 1
+            counts[1] += bool(resumed)
+
+    def counts(self, tag):
+        with self.tally_lock:
+            return tuple(self.tally.get(tag, (0, 0)))
 
     # An https URL in either case: on the plain server, one whose TLS handshake fails.
     def url(self):

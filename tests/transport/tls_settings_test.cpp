@@ -5,6 +5,7 @@
 // folder and no PEM client key (a PKCS#12 file instead), and which under wine checks no
 // server certificate unless it is given a CA file to check it against.
 #include "support/RecordingOutcomeListener.h"
+#include "support/TestEnvironment.h"
 #include "support/UnderWine.h"
 
 #include <vavezova/QVConnectionSettings.h>
@@ -12,23 +13,13 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
+using test_support::environment;
+using test_support::kSchannel;
+
 namespace {
-
-#if defined(_WIN32)
-const bool kSchannel = true;
-#else
-const bool kSchannel = false;
-#endif
-
-std::string environment(const char* name)
-{
-    const char* value = name ? std::getenv(name) : nullptr;
-    return value ? value : "";
-}
 
 // One request with settings to the server whose URL is in urlVariable; how it ended.
 test_support::RecordedOutcome outcomeOf(const char* urlVariable, const QVConnectionSettings& settings)
