@@ -69,15 +69,33 @@ NOISE = b"37 bytes that are not any TLS record."
 RESET_PAUSE_S = 0.05
 
 
-def make_certificate(folder, name, key_options=("ec", "-pkeyopt", "ec_paramgen_curve:prime256v1")):
+def make_certificate(folder, name, key_options=("-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1")):
     cert = os.path.join(folder, name + ".pem")
     key = os.path.join(folder, name + ".key")
     subprocess.run(
-        ["openssl", "req", "-x509", "-newkey", *key_options,
+        ["openssl", "req", "-x509", *key_options,
          "-nodes", "-days", "2", "-keyout", key, "-out", cert, "-subj", "/CN=127.0.0.1",
          "-addext", "subjectAltName=IP:127.0.0.1,DNS:127.0.0.1"],
         check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     return cert, key
+
+
+def rsa_key_wine_signs_with(folder, name):
+    """A 2048-bit RSA key whose private exponent has the modulus's full 256 bytes: wine's
+    Schannel imports a PKCS#12 key with a shorter one (a leading zero byte, about one key in
+    thirty) but then fails every signature with it ("Public key signing has failed")."""
+    key = os.path.join(folder, name + ".rsa")
+    while True:
+        subprocess.run(["openssl", "genrsa", "-out", key, "2048"], check=True,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        text = subprocess.run(["openssl", "rsa", "-in", key, "-noout", "-text"], check=True,
+                              capture_output=True, text=True).stdout
+        exponent = text.split("privateExponent:")[1].split("prime1:")[0]
+        octets = exponent.replace(":", " ").split()
+        if octets[0] == "00":  # the sign octet of a number whose top bit is set
+            octets = octets[1:]
+        if len(octets) == 256:
+            return key
 
 
 def public_key_pin(cert):
@@ -262,7 +280,8 @@ def main(argv):
         cert, key = make_certificate(folder, "server")
         other, _ = make_certificate(folder, "other")
         # An RSA key: wine's Schannel imports no EC key from a PKCS#12 file.
-        client_cert, client_key = make_certificate(folder, "client", ("rsa:2048",))
+        client_cert, client_key = make_certificate(
+            folder, "client", ("-key", rsa_key_wine_signs_with(folder, "client")))
         context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
         context.load_cert_chain(cert, key)
         demanding = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
