@@ -23,7 +23,7 @@ fi
 gcc -std=c99 -pedantic-errors -Wall -Werror ${sanitize:+-fsanitize=$sanitize} \
   "$source/examples/c_host/c_host.c" -o "$work/c_host" "${flags[@]}" \
   || fail "the C host does not build"
-if readelf -d "$work/c_host" | grep -q 'NEEDED.*libstdc++'; then
+if readelf -d "$work/c_host" | grep 'NEEDED.*libstdc++' >/dev/null; then
   fail "the C host itself needs the C++ runtime"
 fi
 

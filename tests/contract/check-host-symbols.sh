@@ -7,7 +7,7 @@
 set -euo pipefail
 library=$1
 contract=$2
-if ldd "$library" | grep -q 'libvavezova_host'; then
+if ldd "$library" | grep 'libvavezova_host' >/dev/null; then
   echo "$library loads the host stand-in" >&2
   exit 1
 fi

@@ -66,13 +66,17 @@ for _ in $(seq 100); do [ -s "$work/port" ] && break; sleep 0.1; done
 url=http://127.0.0.1:$(cat "$work/port")/catalog
 
 loads_installed() {  # PROGRAM: every library of ours that it loads is the installed one
-  ldd "$1" | grep -q 'libvavezova.so.0 => ' || fail "$1 does not load libvavezova.so.0"
+  # ldd read whole first: grep -q stops at the first match, and under pipefail ldd's
+  # SIGPIPE would fail the check.
+  local libraries
+  libraries=$(ldd "$1")
+  grep -q 'libvavezova.so.0 => ' <<<"$libraries" || fail "$1 does not load libvavezova.so.0"
   while read -r name path; do
     case $path in
       "$prefix"/lib/*) ;;
       *) fail "$1 finds $name $path, not in the installed prefix" ;;
     esac
-  done < <(ldd "$1" | awk '/libvavezova/ { print $1, ($3 == "not" ? "nowhere" : $3) }')
+  done < <(awk '/libvavezova/ { print $1, ($3 == "not" ? "nowhere" : $3) }' <<<"$libraries")
 }
 for host in "$work/host-cmake/vavezova_example_host" "$work/host-pkgconfig"; do
   loads_installed "$host"

@@ -65,7 +65,7 @@ for named in $(grep -ho '/usr/share/common-licenses/[A-Za-z0-9.+-]*[A-Za-z0-9+]'
   cmp -s "$named" "$package/licenses/$target.txt" || fail "$named is named, but licenses/$target.txt is not its text"
 done
 for dll in "$package"/bin/*.dll; do
-  ! "$triplet-objdump" -h "$dll" | grep -q '\.debug_' || fail "$(basename "$dll") is not stripped"
+  ! "$triplet-objdump" -h "$dll" | grep '\.debug_' >/dev/null || fail "$(basename "$dll") is not stripped"
 done
 
 # The package's example host, built with the packaged toolchain file against the package alone.
