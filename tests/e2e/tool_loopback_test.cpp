@@ -82,8 +82,9 @@ TEST(ToolTimeoutTest, IsReadInDecimal)
             runCommand(kTool, {"call", silent.url("/soap"), "--timeout-ms", c.value, kResponse});
         EXPECT_EQ(result.exitStatus, 1) << c.value;
         EXPECT_EQ(result.out, "");
-        const std::string expected = "vavezova: no response from " + silent.url("/soap") + ": the time-out of "
-                                     + c.milliseconds + " ms for the whole request fired (";
+        const std::string expected = "vavezova: no response from " + silent.url("/soap")
+                                     + ": the time-out of " + c.milliseconds
+                                     + " ms for the whole request fired (";
         EXPECT_EQ(result.err.rfind(expected, 0), 0u) << result.err;
     }
 }
