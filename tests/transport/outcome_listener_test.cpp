@@ -143,7 +143,9 @@ TEST_F(RequestOutcome, EachWayARequestEndsHasItsOutcomeAndTheResponseListenerGet
          200, QVRequestOutcome::NoLimit, withBodyNul(kBody), true},
         {"refused", "http://127.0.0.1:1/", kBody, none, QVRequestOutcome::Failed,
          QVRequestOutcome::ConnectionRefused, 0, QVRequestOutcome::NoLimit, "", true},
-        {"unresolved", "http://vavezova-outcome.invalid/", kBody, none, QVRequestOutcome::Failed,
+        // A label of 64 octets, one more than DNS allows: the resolver fails it without
+        // sending a query anywhere.
+        {"unresolved", "http://" + std::string(64, 'a') + ".invalid/", kBody, none, QVRequestOutcome::Failed,
          QVRequestOutcome::HostNotResolved, 0, QVRequestOutcome::NoLimit, "", true},
         {"other scheme", "ftp://127.0.0.1:1/", kBody, none, QVRequestOutcome::Failed,
          QVRequestOutcome::UnsupportedScheme, 0, QVRequestOutcome::NoLimit, "", true},
