@@ -137,24 +137,34 @@ size_t appendBody(char* piece, size_t size, size_t count, void* text)
     return size * count;
 }
 
-// One POST as plain libcurl makes it: a fresh easy handle, the options the library sets
-// for the exchange itself, perform on the calling thread. True when a body came.
-bool plainPost(const std::string& url)
+// One POST as plain libcurl makes it: a fresh easy handle with the header SOAPAction ""
+// (and extraHeader when given), httpVersion and what configure sets besides, performed on
+// the calling thread. True when a body came.
+template <typename Configure>
+bool postOnce(const std::string& url, long httpVersion, const char* extraHeader, Configure configure)
 {
     CURL* handle = curl_easy_init();
     curl_slist* headers = curl_slist_append(nullptr, "SOAPAction: \"\"");
+    if (extraHeader) headers = curl_slist_append(headers, extraHeader);
     std::string body;
     curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
     curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers);
-    curl_easy_setopt(handle, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_0));
+    curl_easy_setopt(handle, CURLOPT_HTTP_VERSION, httpVersion);
     curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(handle, CURLOPT_POSTFIELDS, kRequest);
     curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &appendBody);
     curl_easy_setopt(handle, CURLOPT_WRITEDATA, &body);
+    configure(handle);
     const CURLcode code = curl_easy_perform(handle);
     curl_easy_cleanup(handle);
     curl_slist_free_all(headers);
     return code == CURLE_OK && !body.empty();
+}
+
+// The options the library sets for the exchange itself.
+bool plainPost(const std::string& url)
+{
+    return postOnce(url, static_cast<long>(CURL_HTTP_VERSION_1_0), nullptr, [](CURL*) {});
 }
 
 double plainSequentialRate(const std::string& url, int count)
@@ -414,24 +424,11 @@ private:
 // connections under 32 requests at once).
 bool plainSharedPost(const std::string& url, const PlainShare& share, const std::string& caFile)
 {
-    CURL* handle = curl_easy_init();
-    curl_slist* headers = curl_slist_append(nullptr, "SOAPAction: \"\"");
-    headers = curl_slist_append(headers, "Expect:");
-    std::string body;
-    curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(handle, CURLOPT_SHARE, share.handle());
-    curl_easy_setopt(handle, CURLOPT_MAXCONNECTS, 64L);  // as many as the manager keeps
-    curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers);
-    curl_easy_setopt(handle, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
-    curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
-    if (!caFile.empty()) curl_easy_setopt(handle, CURLOPT_CAINFO, caFile.c_str());
-    curl_easy_setopt(handle, CURLOPT_POSTFIELDS, kRequest);
-    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &appendBody);
-    curl_easy_setopt(handle, CURLOPT_WRITEDATA, &body);
-    const CURLcode code = curl_easy_perform(handle);
-    curl_easy_cleanup(handle);
-    curl_slist_free_all(headers);
-    return code == CURLE_OK && !body.empty();
+    return postOnce(url, static_cast<long>(CURL_HTTP_VERSION_1_1), "Expect:", [&](CURL* handle) {
+        curl_easy_setopt(handle, CURLOPT_SHARE, share.handle());
+        curl_easy_setopt(handle, CURLOPT_MAXCONNECTS, 64L);  // as many as the manager keeps
+        if (!caFile.empty()) curl_easy_setopt(handle, CURLOPT_CAINFO, caFile.c_str());
+    });
 }
 
 double plainSharedRate(const std::string& url, const std::string& caFile, int count, int inFlight)
